@@ -1,0 +1,544 @@
+#include "GitHubTestEnvironment.h"
+#include "github/GitHubAPIService.h"
+#include "storage/SecureStorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+
+const QString kToken = QStringLiteral("ghp_16C7e42F292c6912E7710c838347Ae178B4a");
+const QDateTime kSince(QDate(2025, 3, 1), QTime(9, 30), QTimeZone::utc());
+
+using Result = std::variant<QList<NotificationPtr>, RequestError>;
+
+QStringList idsOf(const Result& result)
+{
+    QStringList ids;
+    for (const NotificationPtr& notification : std::get<QList<NotificationPtr>>(result))
+        ids.append(notification->id());
+    return ids;
+}
+
+// The console lines from the first one starting with `prefix` to the end.
+QStringList linesFrom(const QStringList& lines, const QString& prefix)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(prefix))
+            return lines.mid(i);
+    }
+    return {};
+}
+
+QByteArray json(const QJsonArray& array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestGitHubAPIService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void decodesGitHubsExampleThreads();
+    void printsEachStepWithTheTokenRedacted();
+    void noTokenSendsNothing_data();
+    void noTokenSendsNothing();
+    void statusCheck_data();
+    void statusCheck();
+    void badBodiesFailWhole_data();
+    void badBodiesFailWhole();
+    void rawResponseLine_data();
+    void rawResponseLine();
+    void droppedConnectionIsATransportError();
+    void timesOutAfterSixtySecondsOfVirtualTime();
+    void followsLinkNextAcrossPages();
+    void stopsAfterAHundredPages();
+    void linkOutsideTheApiIsRefused_data();
+    void linkOutsideTheApiIsRefused();
+    void revalidatedReplyArrivesAsTheCached200();
+    void freshReplyIsServedWithoutARequest();
+    void anotherTokenIsNeverServedTheCachedReply();
+    void markThreadAsRead_data();
+    void markThreadAsRead();
+    void markThreadAsReadSendsNothingItMayNot_data();
+    void markThreadAsReadSendsNothingItMayNot();
+
+private:
+    void useEnvironment(const QString& apiPrefix);
+    void addThreads(int count, int pageSize);
+    Result fetch() { return awaitResult(GitHubAPIService(m_env->environment()).fetchNotifications(kSince, 1)); }
+
+    std::unique_ptr<GitHubTestEnvironment> m_env;
+};
+
+void TestGitHubAPIService::init()
+{
+    useEnvironment({});
+}
+
+void TestGitHubAPIService::cleanup()
+{
+    // The token is never printed, only its length.
+    for (const QString& line : m_env->console().lines())
+        QVERIFY2(!line.contains(kToken), qPrintable(line));
+    m_env.reset();
+}
+
+void TestGitHubAPIService::useEnvironment(const QString& apiPrefix)
+{
+    m_env.reset();
+    m_env = std::make_unique<GitHubTestEnvironment>(apiPrefix);
+    m_env->signIn(kToken);
+}
+
+// Threads "1" (newest) to "count", changed after kSince, served `pageSize` a page.
+void TestGitHubAPIService::addThreads(int count, int pageSize)
+{
+    const GitHubPayloads payloads = m_env->server().payloads();
+    for (int i = 1; i <= count; ++i) {
+        const QString updated = kSince.addSecs(100000 - i).toString(Qt::ISODate);
+        m_env->server().addNotification(payloads.thread({.id = QString::number(i), .updatedAt = updated}));
+    }
+    m_env->server().setPageSize(pageSize);
+}
+
+void TestGitHubAPIService::decodesGitHubsExampleThreads()
+{
+    QFile file(qEnvironmentVariable("TIDEWHELK_EXAMPLES_DIR") + u"/openapi/GET-notifications.200.thread-items.json"_qs);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    m_env->server().injectFault(FaultTarget::path(u"/notifications"_qs), Fault::reply(200, file.readAll()));
+
+    const Result result = fetch();
+    QCOMPARE(idsOf(result), QStringList {u"1"_qs});
+    const Notification& thread = *std::get<QList<NotificationPtr>>(result).first();
+    QCOMPARE(thread.subject().title(), u"Greetings"_qs);
+    QCOMPARE(thread.repository().fullName(), u"octocat/Hello-World"_qs);
+    QVERIFY(m_env->console().lines().contains(u"✅ Successfully decoded 1 notifications"_qs));
+}
+
+void TestGitHubAPIService::printsEachStepWithTheTokenRedacted()
+{
+    addThreads(2, 50);
+    const QString url
+        = m_env->server().apiBaseUrl().toString() + u"/notifications?all=false&since=2025-03-01T09:30:00Z&page=1"_qs;
+
+    const Result result = fetch();
+    QCOMPARE(idsOf(result), (QStringList {u"1"_qs, u"2"_qs}));
+
+    const QList<RecordedRequest> requests = m_env->server().requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].request.target, QByteArray("/notifications?all=false&since=2025-03-01T09:30:00Z&page=1"));
+    QCOMPARE(requests[0].request.header("Authorization"), "token " + kToken.toUtf8());
+    QCOMPARE(requests[0].request.header("Accept"), QByteArray("application/vnd.github+json"));
+    QVERIFY(!requests[0].request.hasHeader("If-None-Match"));
+
+    QStringList lines = m_env->console().lines();
+    lines.removeIf([](const QString& line) { return line.startsWith(u"Retrieved token from Keychain"_qs); });
+    QCOMPARE(lines.size(), 13);
+    QCOMPARE(lines.mid(0, 7),
+        (QStringList {u"🔧 GitHubAPIService.fetchNotifications called"_qs, u"✅ GitHub token available (length: 40)"_qs,
+            u"🔧 Request URL: "_qs + url,
+            u"🔧 Request headers: [\"Accept\": \"application/vnd.github+json\", \"Authorization\": \"token ***\"]"_qs,
+            u"🔧 Starting network request..."_qs, u"🔧 Received response:"_qs, u"   Status Code: 200"_qs}));
+    QVERIFY2(
+        lines[7].startsWith(u"   Headers: ["_qs) && lines[7].contains(u"\"ETag\": \"\\\""_qs), qPrintable(lines[7]));
+    QVERIFY(lines[8].startsWith(u"   Data size: "_qs) && lines[8].endsWith(u" bytes"_qs));
+    QVERIFY(lines[9].startsWith(u"🔧 Raw response: [{\"id\":\"1\""_qs) && lines[9].endsWith(u"..."_qs));
+    QCOMPARE(lines.mid(10),
+        (QStringList {u"✅ Network request completed successfully"_qs, u"🔧 HTTP Status Code: 200"_qs,
+            u"✅ Successfully decoded 2 notifications"_qs}));
+}
+
+void TestGitHubAPIService::noTokenSendsNothing_data()
+{
+    QTest::addColumn<std::optional<QString>>("stored");
+    QTest::newRow("no token stored") << std::optional<QString>();
+    QTest::newRow("empty token stored") << std::optional<QString>(QString());
+}
+
+void TestGitHubAPIService::noTokenSendsNothing()
+{
+    QFETCH(std::optional<QString>, stored);
+    m_env->signOut();
+    if (stored)
+        SecureStorage(m_env->environment()).saveToken(*stored);
+    m_env->console().clear();
+
+    const Result result = fetch();
+    QVERIFY(std::get<RequestError>(result).isNoToken());
+    QCOMPARE(m_env->console().linesStartingWith(u"❌"_qs), QStringList {u"❌ No GitHub token available"_qs});
+    QVERIFY(m_env->console().linesStartingWith(u"🔧 Request"_qs).isEmpty());
+    QVERIFY(m_env->server().requests().isEmpty());
+}
+
+void TestGitHubAPIService::statusCheck_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("resetHeader");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("lines");
+
+    const auto failed = [](const QString& error) {
+        return QStringList {u"❌ Decoding failed: "_qs + error, u"❌ Final error: "_qs + error};
+    };
+    const QString limited = u"rateLimited(resetTime: \"1377013266\")"_qs;
+    QTest::newRow("403 with X-RateLimit-Reset")
+        << 403 << QByteArray("X-RateLimit-Reset") << limited
+        << QStringList {u"🔧 HTTP Status Code: 403"_qs, u"⚠️ Rate limited. Reset time: 1377013266"_qs}
+            + failed(limited);
+    // HTTP/2 sends header names in lower case; they are the same header.
+    QTest::newRow("403 with x-ratelimit-reset")
+        << 403 << QByteArray("x-ratelimit-reset") << limited
+        << QStringList {u"🔧 HTTP Status Code: 403"_qs, u"⚠️ Rate limited. Reset time: 1377013266"_qs}
+            + failed(limited);
+    for (const int status : {403, 304, 404, 500}) {
+        const QString error = u"httpError(statusCode: %1, message: \"HTTP %1\")"_qs.arg(status);
+        QTest::addRow("%d", status) << status << QByteArray() << error
+                                    << QStringList {u"🔧 HTTP Status Code: %1"_qs.arg(status),
+                                           u"❌ HTTP Error: HTTP %1"_qs.arg(status)}
+                + failed(error);
+    }
+}
+
+void TestGitHubAPIService::statusCheck()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, resetHeader);
+    QFETCH(QString, error);
+    QFETCH(QStringList, lines);
+
+    HttpHeaders headers;
+    if (!resetHeader.isEmpty())
+        headers.set(resetHeader, "1377013266");
+    m_env->server().injectFault(FaultTarget::path(u"/notifications"_qs),
+        Fault::reply(status, R"({"message":"API rate limit exceeded"})", headers));
+
+    const Result result = fetch();
+    QCOMPARE(std::get<RequestError>(result).apiError()->description(), error);
+    QCOMPARE(linesFrom(m_env->console().lines(), u"🔧 HTTP Status Code: "_qs), lines);
+}
+
+void TestGitHubAPIService::badBodiesFailWhole_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<DecodingError::Kind>("kind");
+    QTest::addColumn<QString>("firstDiagnostic");
+    QTest::addColumn<QString>("codingPath");
+
+    const GitHubPayloads payloads;
+    const QJsonObject good = payloads.thread({});
+    QJsonObject withoutUpdatedAt = good;
+    withoutUpdatedAt.remove(u"updated_at"_qs);
+    QJsonObject nullId = good;
+    nullId.insert(u"id"_qs, QJsonValue::Null);
+    QJsonObject numberTitle = good;
+    QJsonObject subject = good.value(u"subject"_qs).toObject();
+    subject.insert(u"title"_qs, 12);
+    numberTitle.insert(u"subject"_qs, subject);
+    QJsonArray twentyMegabytes;
+    for (qsizetype size = 0; size < 20'000'000; size += json({good}).size())
+        twentyMegabytes.append(good);
+    twentyMegabytes.append(withoutUpdatedAt);
+
+    using K = DecodingError::Kind;
+    const QString notJson = u"❌ Data corrupted: The given data was not valid JSON: "_qs;
+    QTest::newRow("empty body") << QByteArray() << K::dataCorrupted << notJson << u"[]"_qs;
+    QTest::newRow("HTML page") << QByteArray("<!DOCTYPE html>\n<html><body>Unicorn!</body></html>\n")
+                               << K::dataCorrupted << notJson << u"[]"_qs;
+    QTest::newRow("truncated") << json({good, good}).chopped(300) << K::dataCorrupted << notJson << u"[]"_qs;
+    QTest::newRow("not UTF-8") << QByteArray("[{\"id\": \"caf\xe9\"}]") << K::dataCorrupted << notJson << u"[]"_qs;
+    QTest::newRow("deeply nested arrays")
+        << QByteArray(QByteArray(5000, '[') + QByteArray(5000, ']')) << K::dataCorrupted << notJson << u"[]"_qs;
+    QTest::newRow("GitHub's error object") << QByteArray(R"({"message":"Bad credentials"})") << K::typeMismatch
+                                           << u"❌ Type mismatch for type: Array"_qs << u"[]"_qs;
+    QTest::newRow("number where a string belongs")
+        << json({good, numberTitle}) << K::typeMismatch << u"❌ Type mismatch for type: String"_qs
+        << u"[1, \"subject\", \"title\"]"_qs;
+    QTest::newRow("null id") << json({nullId}) << K::valueNotFound << u"❌ Value not found for type: String"_qs
+                             << u"[0, \"id\"]"_qs;
+    QTest::newRow("huge id") << json({good}).replace("\"id\":\"1\"", "\"id\":123456789012345678901234567890")
+                             << K::typeMismatch << u"❌ Type mismatch for type: String"_qs << u"[0, \"id\"]"_qs;
+    QTest::newRow("missing updated_at") << json({good, withoutUpdatedAt}) << K::keyNotFound
+                                        << u"❌ Key not found: updated_at"_qs << u"[1]"_qs;
+    QTest::newRow("20 MB, last thread broken")
+        << json(twentyMegabytes) << K::keyNotFound << u"❌ Key not found: updated_at"_qs
+        << u"[%1]"_qs.arg(twentyMegabytes.size() - 1);
+}
+
+void TestGitHubAPIService::badBodiesFailWhole()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(DecodingError::Kind, kind);
+    QFETCH(QString, firstDiagnostic);
+    QFETCH(QString, codingPath);
+    m_env->server().injectFault(FaultTarget::path(u"/notifications"_qs), Fault::reply(200, body));
+
+    const Result result = fetch();
+    QVERIFY(!std::holds_alternative<QList<NotificationPtr>>(result));
+    const DecodingError& error = *std::get<RequestError>(result).decodingError();
+    QCOMPARE(error.kind(), kind);
+    QCOMPARE(error.codingPathText(), codingPath);
+
+    const QStringList reported = linesFrom(m_env->console().lines(), u"❌ Decoding failed: "_qs);
+    QCOMPARE(reported.first(), u"❌ Decoding failed: "_qs + error.description());
+    QVERIFY2(reported[1].startsWith(firstDiagnostic), qPrintable(reported[1]));
+    QCOMPARE(reported.mid(1, reported.size() - 2), error.diagnostics());
+    QCOMPARE(reported.last(), u"❌ Final error: "_qs + error.description());
+    QVERIFY(m_env->console().linesStartingWith(u"✅ Successfully decoded"_qs).isEmpty());
+    QCOMPARE(m_env->console().linesStartingWith(u"   Data size: "_qs),
+        QStringList {u"   Data size: %1 bytes"_qs.arg(body.size())});
+}
+
+void TestGitHubAPIService::rawResponseLine_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("10 bytes, whole and dots")
+        << QByteArray("[        ]") << QStringList {u"🔧 Raw response: [        ]..."_qs};
+    const QByteArray long2000 = "[\"" + QByteArray(1996, 'x') + "\"]";
+    QTest::newRow("2,000 characters, first 500")
+        << long2000 << QStringList {u"🔧 Raw response: [\""_qs + QString(498, u'x') + u"..."_qs};
+    // Four bytes each in UTF-8, two UTF-16 units each: still one character each.
+    const QString emoji = u"🐚"_qs;
+    QTest::newRow("characters, not bytes") << QByteArray("[\"" + emoji.repeated(600).toUtf8() + "\"]")
+                                           << QStringList {u"🔧 Raw response: [\""_qs + emoji.repeated(498) + u"..."_qs};
+    QTest::newRow("not UTF-8, no line") << QByteArray("[\"\xc3\x28\"]") << QStringList();
+}
+
+void TestGitHubAPIService::rawResponseLine()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, expected);
+    m_env->server().injectFault(FaultTarget::path(u"/notifications"_qs), Fault::reply(200, body));
+
+    fetch();
+    QCOMPARE(m_env->console().linesStartingWith(u"🔧 Raw response: "_qs), expected);
+}
+
+void TestGitHubAPIService::droppedConnectionIsATransportError()
+{
+    m_env->server().injectFault(FaultTarget::path(u"/notifications"_qs), Fault::dropConnection(), FakeGitHub::always);
+
+    const Result result = fetch();
+    const RequestError& error = std::get<RequestError>(result);
+    QVERIFY(error.transportError());
+    QCOMPARE(error.typeName(), u"TransportError"_qs);
+    QCOMPARE(linesFrom(m_env->console().lines(), u"❌"_qs),
+        (QStringList {u"❌ Network request failed: "_qs + error.localizedDescription(),
+            u"❌ Decoding failed: "_qs + error.description(), u"❌ Final error: "_qs + error.description()}));
+}
+
+void TestGitHubAPIService::timesOutAfterSixtySecondsOfVirtualTime()
+{
+    m_env->server().injectFault(FaultTarget::path(u"/notifications"_qs), Fault::neverAnswer());
+    std::optional<Result> result;
+    GitHubAPIService service(m_env->environment());
+    Subscription subscription = service.fetchNotifications(kSince, 1).subscribe(
+        [&](QList<NotificationPtr> value) { result = value; }, [&](RequestError error) { result = error; });
+    QTRY_COMPARE(m_env->server().requests().size(), 1);
+
+    m_env->scheduler().advance(std::chrono::seconds(59));
+    QTest::qWait(50);
+    QVERIFY(!result);
+    m_env->scheduler().advance(std::chrono::seconds(1));
+    QTRY_VERIFY(result);
+    const TransportError* error = std::get<RequestError>(*result).transportError();
+    QVERIFY(error);
+    QCOMPARE(error->code(), QNetworkReply::TimeoutError);
+    QVERIFY(m_env->console().lines().contains(u"❌ Network request failed: The request timed out after 60 seconds"_qs));
+}
+
+void TestGitHubAPIService::followsLinkNextAcrossPages()
+{
+    addThreads(5, 2);
+
+    const Result result = fetch();
+    QCOMPARE(idsOf(result), (QStringList {u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs}));
+    QStringList pages;
+    for (const RecordedRequest& request : m_env->server().requests())
+        pages.append(request.request.queryValue(u"page"_qs));
+    QCOMPARE(pages, (QStringList {u"1"_qs, u"2"_qs, u"3"_qs}));
+    QCOMPARE(m_env->console().linesStartingWith(u"✅ Successfully decoded"_qs),
+        (QStringList {u"✅ Successfully decoded 2 notifications"_qs, u"✅ Successfully decoded 2 notifications"_qs,
+            u"✅ Successfully decoded 1 notifications"_qs}));
+    QCOMPARE(m_env->console().linesStartingWith(u"🔧 Starting network request..."_qs).size(), 3);
+    QCOMPARE(m_env->console().linesStartingWith(u"🔧 Request headers: "_qs).size(), 3);
+}
+
+void TestGitHubAPIService::stopsAfterAHundredPages()
+{
+    addThreads(101, 1);
+
+    const Result result = fetch();
+    QCOMPARE(idsOf(result).size(), 100);
+    QCOMPARE(idsOf(result).last(), u"100"_qs);
+    QCOMPARE(m_env->server().requests().size(), 100);
+    QCOMPARE(m_env->console().linesStartingWith(u"⚠️ Stopped paging"_qs),
+        QStringList {u"⚠️ Stopped paging after 100 pages; older notifications were not fetched"_qs});
+}
+
+void TestGitHubAPIService::linkOutsideTheApiIsRefused_data()
+{
+    QTest::addColumn<QString>("apiPrefix");
+    QTest::addColumn<QString>("next");
+
+    QTest::newRow("another port") << QString() << u"http://127.0.0.1:OTHER/notifications?page=2"_qs;
+    QTest::newRow("another host name") << QString() << u"http://localhost:MAIN/notifications?page=2"_qs;
+    QTest::newRow("outside the API path") << u"/api/v3"_qs << u"http://127.0.0.1:MAIN/notifications?page=2"_qs;
+}
+
+void TestGitHubAPIService::linkOutsideTheApiIsRefused()
+{
+    QFETCH(QString, apiPrefix);
+    QFETCH(QString, next);
+    useEnvironment(apiPrefix);
+    FakeGitHub other;
+    QVERIFY(other.listen());
+    other.addToken(kToken);
+    next.replace(u"MAIN"_qs, QString::number(m_env->server().port()))
+        .replace(u"OTHER"_qs, QString::number(other.port()));
+    m_env->server().injectFault(FaultTarget::path(u"/notifications"_qs),
+        Fault::reply(
+            200, json({m_env->server().payloads().thread({})}), {{"Link", "<" + next.toUtf8() + ">; rel=\"next\""}}));
+
+    const Result result = fetch();
+    QCOMPARE(std::get<RequestError>(result).description(), u"invalidURL"_qs);
+    QVERIFY(m_env->console().lines().contains(u"❌ Invalid URL: "_qs + next));
+    QCOMPARE(m_env->console().lines().last(), u"❌ Final error: invalidURL"_qs);
+    QTest::qWait(50);
+    QCOMPARE(m_env->server().requests().size(), 1);
+    QVERIFY(other.requests().isEmpty());
+}
+
+void TestGitHubAPIService::revalidatedReplyArrivesAsTheCached200()
+{
+    addThreads(2, 50);
+    const Result first = fetch();
+    m_env->scheduler().advance(std::chrono::seconds(61));
+    m_env->console().clear();
+
+    const Result second = fetch();
+    QCOMPARE(idsOf(second), idsOf(first));
+    QCOMPARE(m_env->server().requests().size(), 2);
+    QVERIFY(m_env->server().requests().last().request.hasHeader("If-None-Match"));
+    QCOMPARE(m_env->server().notModifiedCount(), 1);
+    QCOMPARE(
+        m_env->console().linesStartingWith(u"🔧 HTTP Status Code: "_qs), QStringList {u"🔧 HTTP Status Code: 200"_qs});
+    QVERIFY(m_env->console().lines().contains(u"✅ Successfully decoded 2 notifications"_qs));
+}
+
+void TestGitHubAPIService::freshReplyIsServedWithoutARequest()
+{
+    addThreads(2, 50);
+    const Result first = fetch();
+    m_env->scheduler().advance(std::chrono::seconds(59));
+
+    const Result second = fetch();
+    QCOMPARE(idsOf(second), idsOf(first));
+    QCOMPARE(m_env->server().requests().size(), 1);
+}
+
+void TestGitHubAPIService::anotherTokenIsNeverServedTheCachedReply()
+{
+    addThreads(2, 50);
+    fetch();
+    const QString otherToken = u"gho_OtherUserToken000000000000000000000"_qs;
+    m_env->signIn(otherToken);
+
+    const Result second = fetch();
+    QCOMPARE(idsOf(second).size(), 2);
+    const QList<RecordedRequest> requests = m_env->server().requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[1].request.header("Authorization"), "token " + otherToken.toUtf8());
+    QVERIFY(!requests[1].request.hasHeader("If-None-Match"));
+    QVERIFY(!requests[1].request.hasHeader("If-Modified-Since"));
+    QCOMPARE(requests[1].status, 200);
+
+    // One partition each, named so that the directory reveals no token.
+    const QStringList partitions
+        = QDir(HttpTransport::defaultCacheDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(partitions.size(), 2);
+    for (const QString& name : partitions)
+        QVERIFY(!name.contains(kToken) && !name.contains(otherToken));
+}
+
+void TestGitHubAPIService::markThreadAsRead_data()
+{
+    QTest::addColumn<QString>("threadId");
+    QTest::addColumn<int>("faultStatus");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("205 from GitHub") << u"7"_qs << 0 << QString();
+    QTest::newRow("404, thread gone") << u"404404"_qs << 0 << QString();
+    QTest::newRow("410, thread gone") << u"7"_qs << 410 << QString();
+    QTest::newRow("202 accepted") << u"7"_qs << 202 << QString();
+    QTest::newRow("500 fails") << u"7"_qs << 500 << u"httpError(statusCode: 500, message: \"HTTP 500\")"_qs;
+    QTest::newRow("403 fails") << u"7"_qs << 403 << u"httpError(statusCode: 403, message: \"HTTP 403\")"_qs;
+}
+
+void TestGitHubAPIService::markThreadAsRead()
+{
+    QFETCH(QString, threadId);
+    QFETCH(int, faultStatus);
+    QFETCH(QString, error);
+    m_env->server().addNotification(m_env->server().payloads().thread({.id = u"7"_qs}));
+    if (faultStatus)
+        m_env->server().injectFault(
+            FaultTarget::prefix(u"/notifications/threads/"_qs), Fault::reply(faultStatus, R"({"message":"x"})"));
+
+    const auto result = awaitResult(GitHubAPIService(m_env->environment()).markThreadAsRead(threadId));
+    if (error.isEmpty())
+        QVERIFY(std::holds_alternative<std::monostate>(result));
+    else
+        QCOMPARE(std::get<RequestError>(result).description(), error);
+
+    const QList<RecordedRequest> requests = m_env->server().requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].request.method, QByteArray("PATCH"));
+    QCOMPARE(requests[0].request.path, u"/notifications/threads/"_qs + threadId);
+    QCOMPARE(requests[0].request.body, QByteArray("{}"));
+    QCOMPARE(requests[0].request.header("Authorization"), "token " + kToken.toUtf8());
+    QCOMPARE(requests[0].request.header("Accept"), QByteArray("application/vnd.github+json"));
+    QVERIFY(m_env->console().linesStartingWith(u"🔧"_qs).isEmpty());
+    QVERIFY(m_env->console().linesStartingWith(u"❌"_qs).isEmpty());
+}
+
+void TestGitHubAPIService::markThreadAsReadSendsNothingItMayNot_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("threadId");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no token") << false << u"7"_qs << u"noToken"_qs;
+    QTest::newRow("id the URL parser refuses") << true << u"7 8"_qs << u"invalidURL"_qs;
+    QTest::newRow("id leading out of the API") << true << u"../../../elsewhere"_qs << u"invalidURL"_qs;
+}
+
+void TestGitHubAPIService::markThreadAsReadSendsNothingItMayNot()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QString, threadId);
+    QFETCH(QString, error);
+    useEnvironment(u"/api/v3"_qs);
+    if (!signedIn)
+        m_env->signOut();
+
+    const auto result = awaitResult(GitHubAPIService(m_env->environment()).markThreadAsRead(threadId));
+    QCOMPARE(std::get<RequestError>(result).description(), error);
+    QTest::qWait(50);
+    QVERIFY(m_env->server().requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestGitHubAPIService)
+#include "tst_githubapiservice.moc"
