@@ -1,0 +1,357 @@
+#include "GitHubTestEnvironment.h"
+#include "github/GitHubAPIService.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+
+const QString kToken = QStringLiteral("ghp_AssignmentsToken0000000000000000000");
+const QDateTime kSince(QDate(2025, 3, 1), QTime(9, 30), QTimeZone::utc());
+
+using ListResult = std::variant<QList<IssuePtr>, RequestError>;
+
+QByteArray example(const QString& name)
+{
+    QFile file(qEnvironmentVariable("TIDEWHELK_EXAMPLES_DIR") + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing example %s", qPrintable(name));
+    return file.readAll();
+}
+
+QList<qint64> idsOf(const ListResult& result)
+{
+    QList<qint64> ids;
+    for (const IssuePtr& issue : std::get<QList<IssuePtr>>(result))
+        ids.append(issue->id());
+    return ids;
+}
+
+QByteArray json(const QJsonArray& array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestAssignmentRequests : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void asksForTheAssignedItemsSince_data();
+    void asksForTheAssignedItemsSince();
+    void followsLinkNextAcrossPages();
+    void followsGitHubsRecordedPages();
+    void stopsAfterAHundredPages();
+    void nextLinkOutsideTheApiIsRefused();
+    void errorRepliesFailAsDecodingErrors_data();
+    void errorRepliesFailAsDecodingErrors();
+    void failedLaterPageFailsTheWholeList();
+    void noTokenSendsNothing();
+    void fetchIssueReadsOneItem();
+    void fetchIssueOutsideTheApiSendsNothing();
+    void fetchPullRequestDetails_data();
+    void fetchPullRequestDetails();
+
+private:
+    void useEnvironment(const QString& apiPrefix);
+    ListResult fetchAssigned(const QDateTime& since = kSince, int page = 1)
+    {
+        return awaitResult(GitHubAPIService(m_env->environment()).fetchAssignedIssues(since, page));
+    }
+    void addIssues(int count, int pageSize);
+
+    std::unique_ptr<GitHubTestEnvironment> m_env;
+};
+
+void TestAssignmentRequests::init()
+{
+    useEnvironment({});
+}
+
+void TestAssignmentRequests::cleanup()
+{
+    // These requests print nothing; the token store has its own line.
+    QStringList lines = m_env->console().lines();
+    lines.removeIf([](const QString& line) {
+        return line.startsWith(u"Retrieved token from "_qs) || line.startsWith(u"No token found in "_qs);
+    });
+    QCOMPARE(lines, QStringList());
+    m_env.reset();
+}
+
+void TestAssignmentRequests::useEnvironment(const QString& apiPrefix)
+{
+    m_env.reset();
+    m_env = std::make_unique<GitHubTestEnvironment>(apiPrefix);
+    m_env->signIn(kToken);
+}
+
+// Items with ids 1 (most recently created) to `count`, served `pageSize` a page.
+void TestAssignmentRequests::addIssues(int count, int pageSize)
+{
+    const GitHubPayloads payloads = m_env->server().payloads();
+    for (int i = 1; i <= count; ++i) {
+        const QString time = kSince.addSecs(100000 - i).toString(Qt::ISODate);
+        m_env->server().addAssignedIssue(payloads.issue({.id = i, .number = i, .updatedAt = time, .createdAt = time}));
+    }
+    m_env->server().setPageSize(pageSize);
+}
+
+void TestAssignmentRequests::asksForTheAssignedItemsSince_data()
+{
+    QTest::addColumn<QString>("apiPrefix");
+    QTest::addColumn<QDateTime>("since");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QByteArray>("target");
+
+    QTest::newRow("UTC, page 1") << QString() << kSince << 1
+                                 << QByteArray("/issues?filter=assigned&since=2025-03-01T09:30:00Z&page=1");
+    QTest::newRow("offset and milliseconds dropped")
+        << QString() << QDateTime(QDate(2025, 3, 1), QTime(1, 2, 3, 456), QTimeZone(-8 * 3600)) << 3
+        << QByteArray("/issues?filter=assigned&since=2025-03-01T09:02:03Z&page=3");
+    QTest::newRow("base with a path") << u"/api/v3"_qs << kSince << 1
+                                      << QByteArray("/api/v3/issues?filter=assigned&since=2025-03-01T09:30:00Z&page=1");
+}
+
+void TestAssignmentRequests::asksForTheAssignedItemsSince()
+{
+    QFETCH(QString, apiPrefix);
+    QFETCH(QDateTime, since);
+    QFETCH(int, page);
+    QFETCH(QByteArray, target);
+    useEnvironment(apiPrefix);
+    m_env->server().injectFault(FaultTarget::path(u"/issues"_qs),
+        Fault::reply(200, example(u"openapi/GET-issues.200.issue-with-repo-items.json"_qs)));
+
+    const ListResult result = fetchAssigned(since, page);
+    QCOMPARE(idsOf(result), QList<qint64> {1});
+    QVERIFY(std::get<QList<IssuePtr>>(result).first()->pullRequest());
+    const QList<RecordedRequest> requests = m_env->server().requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].request.target, target);
+    QCOMPARE(requests[0].request.header("Authorization"), "token " + kToken.toUtf8());
+    QCOMPARE(requests[0].request.header("Accept"), QByteArray("application/vnd.github+json"));
+}
+
+void TestAssignmentRequests::followsLinkNextAcrossPages()
+{
+    addIssues(5, 2);
+
+    const ListResult result = fetchAssigned();
+    QCOMPARE(idsOf(result), (QList<qint64> {1, 2, 3, 4, 5}));
+    QStringList pages;
+    for (const RecordedRequest& request : m_env->server().requests())
+        pages.append(request.request.queryValue(u"page"_qs));
+    QCOMPARE(pages, (QStringList {u"1"_qs, u"2"_qs, u"3"_qs}));
+}
+
+// GitHub's own five pages of three, whose links switch to /repositories/{id}/issues.
+void TestAssignmentRequests::followsGitHubsRecordedPages()
+{
+    const QByteArray apiBase = m_env->server().apiBaseUrl().toString().toUtf8();
+    QList<qint64> expected;
+    for (int page = 1; page <= 5; ++page) {
+        const QString name = u"octokit-fixtures/GET-repos-issues.page%1-of-5.200."_qs.arg(page);
+        const QByteArray body = example(name + u"body.json"_qs);
+        for (const QJsonValue issue : QJsonDocument::fromJson(body).array())
+            expected.append(issue.toObject().value(u"id"_qs).toInteger());
+        HttpHeaders headers;
+        for (const QJsonValue header :
+            QJsonDocument::fromJson(example(name + u"meta.json"_qs))[u"headers"_qs].toArray()) {
+            if (header[0].toString() == u"Link"_qs)
+                headers.set("Link", header[1].toString().toUtf8().replace("https://api.github.com", apiBase));
+        }
+        m_env->server().injectFault(FaultTarget::path(page == 1 ? u"/issues"_qs : u"/repositories/515435940/issues"_qs),
+            Fault::reply(200, body, headers));
+    }
+
+    const ListResult result = fetchAssigned();
+    QCOMPARE(expected.size(), 13);
+    QCOMPARE(idsOf(result), expected);
+    QCOMPARE(m_env->server().requests().size(), 5);
+    QCOMPARE(m_env->server().requests().last().request.target,
+        QByteArray("/repositories/515435940/issues?per_page=3&page=5"));
+}
+
+void TestAssignmentRequests::stopsAfterAHundredPages()
+{
+    addIssues(101, 1);
+
+    const ListResult result = fetchAssigned();
+    QCOMPARE(idsOf(result).size(), GitHubAPIService::maxAssignedIssuePages);
+    QCOMPARE(idsOf(result).last(), 100);
+    QCOMPARE(m_env->server().requests().size(), 100);
+}
+
+void TestAssignmentRequests::nextLinkOutsideTheApiIsRefused()
+{
+    FakeGitHub other;
+    QVERIFY(other.listen());
+    other.addToken(kToken);
+    const QByteArray next = other.apiBaseUrl().toString().toUtf8() + "/issues?page=2";
+    m_env->server().injectFault(FaultTarget::path(u"/issues"_qs),
+        Fault::reply(200, json({m_env->server().payloads().issue({})}), {{"Link", "<" + next + ">; rel=\"next\""}}));
+
+    const ListResult result = fetchAssigned();
+    QCOMPARE(std::get<RequestError>(result).description(), u"invalidURL"_qs);
+    QTest::qWait(50);
+    QCOMPARE(m_env->server().requests().size(), 1);
+    QVERIFY(other.requests().isEmpty());
+}
+
+void TestAssignmentRequests::errorRepliesFailAsDecodingErrors_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<DecodingError::Kind>("listKind");
+    QTest::addColumn<DecodingError::Kind>("issueKind");
+    QTest::addColumn<bool>("unauthorized");
+
+    using K = DecodingError::Kind;
+    QTest::newRow("401 bad credentials") << 401 << example(u"docs/error-401.bad-credentials.body.json"_qs)
+                                         << K::typeMismatch << K::keyNotFound << true;
+    QTest::newRow("403 rate limit") << 403 << example(u"docs/error-403.rate-limit-exceeded.body.json"_qs)
+                                    << K::typeMismatch << K::keyNotFound << false;
+    QTest::newRow("HTML page from a proxy") << 502 << QByteArray("<!DOCTYPE html><html><body>Bad gateway</body></html>")
+                                            << K::dataCorrupted << K::dataCorrupted << false;
+    QTest::newRow("200 of another shape")
+        << 200 << QByteArray(R"({"items": []})") << K::typeMismatch << K::keyNotFound << false;
+}
+
+void TestAssignmentRequests::errorRepliesFailAsDecodingErrors()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(DecodingError::Kind, listKind);
+    QFETCH(DecodingError::Kind, issueKind);
+    QFETCH(bool, unauthorized);
+    const QString issuePath = u"/repos/o/r/issues/1"_qs;
+    m_env->server().injectFault(FaultTarget::path(u"/issues"_qs), Fault::reply(status, body));
+    m_env->server().injectFault(FaultTarget::path(issuePath), Fault::reply(status, body));
+
+    const RequestError listError = std::get<RequestError>(fetchAssigned());
+    const RequestError issueError = std::get<RequestError>(awaitResult(
+        GitHubAPIService(m_env->environment()).fetchIssue(m_env->server().apiBaseUrl().toString() + issuePath)));
+    QCOMPARE(listError.decodingError()->kind(), listKind);
+    QCOMPARE(issueError.decodingError()->kind(), issueKind);
+    for (const RequestError& error : {listError, issueError}) {
+        QCOMPARE(error.typeName(), u"DecodingError"_qs);
+        QCOMPARE(error.httpStatus(), std::optional(status));
+        QCOMPARE(error.isUnauthorized(), unauthorized);
+        QVERIFY(!error.isNoToken());
+    }
+}
+
+void TestAssignmentRequests::failedLaterPageFailsTheWholeList()
+{
+    addIssues(5, 2);
+    // Page 1 as usual, page 2 an error page.
+    m_env->server().injectFault(FaultTarget::path(u"/issues"_qs), Fault::delay(std::chrono::milliseconds(0)));
+    m_env->server().injectFault(FaultTarget::path(u"/issues"_qs), Fault::html(500));
+
+    const ListResult result = fetchAssigned();
+    QCOMPARE(std::get<RequestError>(result).decodingError()->kind(), DecodingError::Kind::dataCorrupted);
+    QCOMPARE(m_env->server().requests().size(), 2);
+}
+
+void TestAssignmentRequests::noTokenSendsNothing()
+{
+    m_env->signOut();
+    GitHubAPIService service(m_env->environment());
+    const QString url = m_env->server().apiBaseUrl().toString() + u"/repos/o/r/issues/1"_qs;
+
+    QVERIFY(std::get<RequestError>(fetchAssigned()).isNoToken());
+    QVERIFY(std::get<RequestError>(awaitResult(service.fetchIssue(url))).isNoToken());
+    QVERIFY(std::get<RequestError>(awaitResult(service.fetchPullRequestDetails(url))).isNoToken());
+    QCOMPARE(std::get<RequestError>(fetchAssigned()).httpStatus(), std::nullopt);
+    QTest::qWait(50);
+    QVERIFY(m_env->server().requests().isEmpty());
+}
+
+void TestAssignmentRequests::fetchIssueReadsOneItem()
+{
+    const QString path = u"/repos/octocat/Hello-World/issues/1347"_qs;
+    m_env->server().setResource(
+        path, QJsonDocument::fromJson(example(u"openapi/GET-repos-issues-number.200.issue.json"_qs)).object());
+    const QString url = m_env->server().apiBaseUrl().toString() + path;
+    GitHubAPIService service(m_env->environment());
+
+    const auto found = awaitResult(service.fetchIssue(url));
+    const Issue& issue = *std::get<IssuePtr>(found);
+    QCOMPARE(issue.id(), 1);
+    QCOMPARE(issue.title(), u"Found a bug"_qs);
+    QCOMPARE(issue.repository(), std::nullopt);
+
+    // GitHub's 404: {"message": "Not Found", …} has no "id".
+    const auto missing = awaitResult(service.fetchIssue(url + u"0"_qs));
+    const RequestError& error = std::get<RequestError>(missing);
+    QCOMPARE(error.decodingError()->kind(), DecodingError::Kind::keyNotFound);
+    QCOMPARE(error.decodingError()->key(), u"id"_qs);
+    QCOMPARE(error.httpStatus(), std::optional(404));
+}
+
+void TestAssignmentRequests::fetchIssueOutsideTheApiSendsNothing()
+{
+    useEnvironment(u"/api/v3"_qs);
+    GitHubAPIService service(m_env->environment());
+    const QString web = m_env->server().webBaseUrl().toString();
+
+    const QStringList refused {web + u"/octocat/Hello-World/issues/1"_qs, web + u"/repos/o/r/issues/1"_qs,
+        u"https://api.github.com/repos/o/r/issues/1"_qs, u"not a url"_qs, QString()};
+    for (const QString& url : refused) {
+        const auto result = awaitResult(service.fetchIssue(url));
+        QCOMPARE(std::get<RequestError>(result).description(), u"invalidURL"_qs);
+    }
+    QTest::qWait(50);
+    QVERIFY(m_env->server().requests().isEmpty());
+}
+
+void TestAssignmentRequests::fetchPullRequestDetails_data()
+{
+    QTest::addColumn<QJsonObject>("pullRequest");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("merged");
+    QTest::addColumn<std::optional<QString>>("mergedAt");
+    QTest::addColumn<std::optional<QString>>("mergedBy");
+
+    const GitHubPayloads payloads;
+    QTest::newRow("merged") << payloads.pullRequest(
+        {.merged = true, .mergedAt = u"2025-03-02T10:00:00Z"_qs, .mergedBy = u"hubot"_qs})
+                            << u"closed"_qs << true << std::optional(u"2025-03-02T10:00:00Z"_qs)
+                            << std::optional(u"hubot"_qs);
+    QTest::newRow("closed unmerged, merged_by null") << payloads.pullRequest({.state = u"closed"_qs}) << u"closed"_qs
+                                                     << false << std::optional<QString>() << std::optional<QString>();
+    QTest::newRow("GitHub's example")
+        << QJsonDocument::fromJson(example(u"openapi/GET-repos-pulls-number.200.pull-request.json"_qs)).object()
+        << u"open"_qs << false << std::optional(u"2011-01-26T19:01:12Z"_qs) << std::optional(u"octocat"_qs);
+}
+
+void TestAssignmentRequests::fetchPullRequestDetails()
+{
+    QFETCH(QJsonObject, pullRequest);
+    QFETCH(QString, state);
+    QFETCH(bool, merged);
+    QFETCH(std::optional<QString>, mergedAt);
+    QFETCH(std::optional<QString>, mergedBy);
+    const QString path = u"/repos/octocat/Hello-World/pulls/1347"_qs;
+    m_env->server().setResource(path, pullRequest);
+
+    const auto result = awaitResult(
+        GitHubAPIService(m_env->environment()).fetchPullRequestDetails(m_env->server().apiBaseUrl().toString() + path));
+    const PullRequestDetails& details = std::get<PullRequestDetails>(result);
+    QCOMPARE(details.state, state);
+    QCOMPARE(details.merged, merged);
+    QCOMPARE(details.mergedAt, mergedAt);
+    QCOMPARE(details.mergedBy ? std::optional(details.mergedBy->login) : std::nullopt, mergedBy);
+}
+
+QTEST_GUILESS_MAIN(TestAssignmentRequests)
+#include "tst_assignmentrequests.moc"
