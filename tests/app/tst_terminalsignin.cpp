@@ -1,10 +1,6 @@
-#include "ConsoleCapture.h"
 #include "FakeGitHub.h"
+#include "SessionToken.h"
 #include "TestHome.h"
-#include "VirtualScheduler.h"
-#include "core/Environment.h"
-#include "storage/PreferenceStore.h"
-#include "storage/SecureStorage.h"
 
 #include <QProcess>
 #include <QTest>
@@ -17,40 +13,6 @@ namespace {
 const QString kToken = QStringLiteral("gho_16C7e42F292c6912E7710c838347Ae178B4a");
 const QString kDeviceCode = QStringLiteral("3584d83530557fdd1f46af8289938c8ef79f9dc5");
 constexpr int kTimeoutMs = 20000;
-
-// The command stores the token in the session's keyring: only ever the throw-away one
-// of scripts/with-test-session, never a desktop's.
-bool inTestSession()
-{
-    return !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
-}
-
-// Runs `use` on a token store that sees what the command stored: the session's keyring
-// and the preference file under the test's XDG_CONFIG_HOME.
-template <typename Use>
-auto withTokenStore(Use use)
-{
-    VirtualScheduler clock;
-    ConsoleCapture console;
-    PreferenceStore preferences;
-    Environment environment;
-    environment.scheduler = &clock;
-    environment.console = &console;
-    environment.preferences = &preferences;
-    SecureStorage storage(environment);
-    return use(storage);
-}
-
-std::optional<QString> storedToken()
-{
-    return withTokenStore([](SecureStorage& storage) { return storage.getToken(); });
-}
-
-void removeToken()
-{
-    withTokenStore([](SecureStorage& storage) { storage.deleteToken(); });
-}
 
 } // namespace
 
@@ -81,13 +43,13 @@ private:
 
 void TestTerminalSignIn::init()
 {
-    if (!inTestSession())
+    if (!SessionToken::inKeyringTestSession())
         QSKIP("Writes the token item of the keyring: run it through scripts/with-test-session");
     m_home = std::make_unique<TestHome>();
     m_server = std::make_unique<FakeGitHub>();
     QVERIFY(m_server->listen());
     m_output.clear();
-    removeToken();
+    SessionToken::remove();
 }
 
 void TestTerminalSignIn::cleanup()
@@ -99,7 +61,7 @@ void TestTerminalSignIn::cleanup()
         m_process->waitForFinished();
     }
     m_process.reset();
-    removeToken();
+    SessionToken::remove();
     m_server.reset();
     m_home.reset();
 }
@@ -173,7 +135,7 @@ void TestTerminalSignIn::outcome()
         QCOMPARE(m_server->requestsTo(QStringLiteral("/login/oauth/access_token")).size(), 2);
     }
     QVERIFY(!output.contains(kDeviceCode) && !output.contains(kToken));
-    QCOMPARE(storedToken(), stored ? std::optional<QString>(kToken) : std::nullopt);
+    QCOMPARE(SessionToken::stored(), stored ? std::optional<QString>(kToken) : std::nullopt);
 }
 
 void TestTerminalSignIn::interruptionCancels_data()
@@ -197,7 +159,7 @@ void TestTerminalSignIn::interruptionCancels()
     QCOMPARE(QString::fromUtf8(m_process->readAllStandardError()).trimmed(),
         QStringLiteral("Sign-in cancelled; no token was stored."));
     QVERIFY(m_server->requestsTo(QStringLiteral("/login/oauth/access_token")).isEmpty());
-    QCOMPARE(storedToken(), std::nullopt);
+    QCOMPARE(SessionToken::stored(), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestTerminalSignIn)
