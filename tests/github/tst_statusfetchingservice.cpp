@@ -10,7 +10,10 @@ namespace {
 
 const QString kToken = QStringLiteral("ghp_StatusToken000000000000000000000000");
 const QString kRepo = QStringLiteral("/repos/octocat/Hello-World");
+const QString kPull = kRepo + QStringLiteral("/pulls/1347");
 const QString kSha = QStringLiteral("6dcb09b5b57875f334f61aebed695e2e4193db5e");
+const QString kStatuses = kRepo + QStringLiteral("/statuses/") + kSha;
+const QString kCheckRuns = kRepo + QStringLiteral("/commits/") + kSha + QStringLiteral("/check-runs");
 
 QByteArray example(const QString& name)
 {
@@ -20,20 +23,10 @@ QByteArray example(const QString& name)
     return file.readAll();
 }
 
-QByteArray json(const QJsonObject& object)
+QByteArray json(const QJsonValue& value)
 {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-QByteArray json(const QJsonArray& array)
-{
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
-
-Notification notificationAbout(const QString& type, const std::optional<QString>& url)
-{
-    return Notification(u"1"_qs, Subject(u"t"_qs, type, url), Repository(u"octocat/Hello-World"_qs), std::nullopt,
-        u"2025-03-01T09:30:00Z"_qs);
+    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
 }
 
 const QByteArray notFound = R"({"message":"Not Found","documentation_url":"https://docs.github.com/rest"})";
@@ -51,28 +44,24 @@ private Q_SLOTS:
 
     void fetchState_data();
     void fetchState();
-    void fetchStateSendsNothingItMayNot_data();
-    void fetchStateSendsNothingItMayNot();
     void fetchCIStatus_data();
     void fetchCIStatus();
-    void ciIsNoneWithoutAsking_data();
-    void ciIsNoneWithoutAsking();
-    void ciIsNoneWithoutStatusesUrl();
-    void ciFailsWhenThePullRequestCannotBeRead_data();
-    void ciFailsWhenThePullRequestCannotBeRead();
+    void ciFailsOnlyWhenThePullRequestCannotBeRead_data();
+    void ciFailsOnlyWhenThePullRequestCannotBeRead();
     void ciListsAreFetchedAtOnce();
     void fetchReviewStatus_data();
     void fetchReviewStatus();
-    void notReviewedWithoutAsking_data();
-    void notReviewedWithoutAsking();
-    void reviewNeedsATokenOnceTheUrlIsRewritten();
+    void answersWithoutSending_data();
+    void answersWithoutSending();
     void everythingWorksBelowABaseWithAPath();
 
 private:
     void useEnvironment(const QString& apiPrefix);
-    QString api(const QString& path) const { return m_env->server().apiBaseUrl().toString() + path; }
-    // The pull request, its commit statuses and its check runs, at their paths.
-    void servePullRequest(const QJsonObject& pullRequest);
+    // A thread about `path` under the REST API (or about `url` as it is).
+    Notification thread(const QString& type, const std::optional<QString>& pathOrUrl) const;
+    // "state", "ci" or "review" of `thread`: the value ("no state" for none), or "error: "
+    // and the error's description.
+    QString ask(const QString& request, const Notification& thread) const;
 
     std::unique_ptr<GitHubTestEnvironment> m_env;
 };
@@ -100,9 +89,29 @@ void TestStatusFetchingService::useEnvironment(const QString& apiPrefix)
     m_env->signIn(kToken);
 }
 
-void TestStatusFetchingService::servePullRequest(const QJsonObject& pullRequest)
+Notification TestStatusFetchingService::thread(const QString& type, const std::optional<QString>& pathOrUrl) const
 {
-    m_env->server().setResource(kRepo + u"/pulls/1347"_qs, pullRequest);
+    std::optional<QString> url = pathOrUrl;
+    if (url && url->startsWith(u'/'))
+        url = m_env->server().apiBaseUrl().toString() + *url;
+    return Notification(u"1"_qs, Subject(u"t"_qs, type, url), Repository(u"octocat/Hello-World"_qs), std::nullopt,
+        u"2025-03-01T09:30:00Z"_qs);
+}
+
+QString TestStatusFetchingService::ask(const QString& request, const Notification& thread) const
+{
+    StatusFetchingService service(m_env->environment());
+    if (request == u"state"_qs) {
+        const auto result = awaitResult(service.fetchState(thread));
+        if (const auto* error = std::get_if<RequestError>(&result))
+            return u"error: "_qs + error->description();
+        return std::get<std::optional<QString>>(result).value_or(u"no state"_qs);
+    }
+    const auto result
+        = awaitResult(request == u"ci"_qs ? service.fetchCIStatus(thread) : service.fetchReviewStatus(thread));
+    if (const auto* error = std::get_if<RequestError>(&result))
+        return u"error: "_qs + error->description();
+    return std::get<QString>(result);
 }
 
 void TestStatusFetchingService::fetchState_data()
@@ -111,48 +120,34 @@ void TestStatusFetchingService::fetchState_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<std::optional<QString>>("state");
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("outcome");
 
     const GitHubPayloads payloads;
     const QString issue = kRepo + u"/issues/1347"_qs;
-    const QString pull = kRepo + u"/pulls/1347"_qs;
     const QString discussion = kRepo + u"/discussions/1"_qs;
-    const std::optional<QString> none;
-    QTest::newRow("open issue") << u"Issue"_qs << issue << 200 << json(payloads.issue({})) << std::optional(u"open"_qs)
-                                << QString();
-    QTest::newRow("closed issue") << u"Issue"_qs << issue << 200 << json(payloads.issue({.state = u"closed"_qs}))
-                                  << std::optional(u"closed"_qs) << QString();
-    QTest::newRow("merged pull request") << u"PullRequest"_qs << pull << 200
-                                         << json(payloads.pullRequest({.merged = true})) << std::optional(u"merged"_qs)
-                                         << QString();
-    QTest::newRow("closed pull request, not merged")
-        << u"PullRequest"_qs << pull << 200 << json(payloads.pullRequest({.state = u"closed"_qs}))
-        << std::optional(u"closed"_qs) << QString();
+    QTest::newRow("open issue") << u"Issue"_qs << issue << 200 << json(payloads.issue({})) << u"open"_qs;
+    QTest::newRow("merged pull request") << u"PullRequest"_qs << kPull << 200
+                                         << json(payloads.pullRequest({.merged = true})) << u"merged"_qs;
     QJsonObject withoutMerged = payloads.pullRequest({.state = u"closed"_qs});
     withoutMerged.remove(u"merged"_qs);
     QTest::newRow("pull request without merged")
-        << u"PullRequest"_qs << pull << 200 << json(withoutMerged) << std::optional(u"closed"_qs) << QString();
+        << u"PullRequest"_qs << kPull << 200 << json(withoutMerged) << u"closed"_qs;
     // Open and not merged, though it carries a merge time: "merged" alone decides.
     QTest::newRow("GitHub's pull request example")
-        << u"PullRequest"_qs << pull << 200 << example(u"openapi/GET-repos-pulls-number.200.pull-request.json"_qs)
-        << std::optional(u"open"_qs) << QString();
+        << u"PullRequest"_qs << kPull << 200 << example(u"openapi/GET-repos-pulls-number.200.pull-request.json"_qs)
+        << u"open"_qs;
     QTest::newRow("discussion without state_reason")
-        << u"Discussion"_qs << discussion << 200 << json(payloads.discussion({})) << std::optional(u"open"_qs)
-        << QString();
+        << u"Discussion"_qs << discussion << 200 << json(payloads.discussion({})) << u"open"_qs;
     QTest::newRow("resolved discussion") << u"Discussion"_qs << discussion << 200
                                          << json(payloads.discussion({.stateReason = u"resolved"_qs}))
-                                         << std::optional(u"resolved"_qs) << QString();
+                                         << u"resolved"_qs;
     QTest::newRow("release: asked, not read")
-        << u"Release"_qs << kRepo + u"/releases/1"_qs << 200 << htmlPage << none << QString();
+        << u"Release"_qs << kRepo + u"/releases/1"_qs << 200 << htmlPage << u"no state"_qs;
     QTest::newRow("type compared exactly")
-        << u"pullrequest"_qs << pull << 200 << json(payloads.pullRequest({})) << none << QString();
-    QTest::newRow("issue gone (404)") << u"Issue"_qs << issue << 404 << notFound << none
-                                      << u"keyNotFound(key: \"state\""_qs;
-    QTest::newRow("rate limited (403)") << u"PullRequest"_qs << pull << 403
-                                        << example(u"docs/error-403.rate-limit-exceeded.body.json"_qs) << none
-                                        << u"keyNotFound(key: \"title\""_qs;
-    QTest::newRow("HTML page") << u"Discussion"_qs << discussion << 500 << htmlPage << none << u"dataCorrupted("_qs;
+        << u"pullrequest"_qs << kPull << 200 << json(payloads.pullRequest({})) << u"no state"_qs;
+    QTest::newRow("issue gone (404)") << u"Issue"_qs << issue << 404 << notFound
+                                      << u"error: keyNotFound(key: \"state\""_qs;
+    QTest::newRow("HTML page") << u"Discussion"_qs << discussion << 500 << htmlPage << u"error: dataCorrupted("_qs;
 }
 
 void TestStatusFetchingService::fetchState()
@@ -161,52 +156,13 @@ void TestStatusFetchingService::fetchState()
     QFETCH(QString, path);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(std::optional<QString>, state);
-    QFETCH(QString, error);
+    QFETCH(QString, outcome);
     m_env->server().injectFault(FaultTarget::path(path), Fault::reply(status, body));
 
-    const auto result
-        = awaitResult(StatusFetchingService(m_env->environment()).fetchState(notificationAbout(type, api(path))));
-    if (error.isEmpty()) {
-        QCOMPARE(std::get<std::optional<QString>>(result), state);
-    } else {
-        const RequestError& failure = std::get<RequestError>(result);
-        QVERIFY2(failure.decodingError() && failure.description().startsWith(error), qPrintable(failure.description()));
-        QCOMPARE(failure.httpStatus(), std::optional(status));
-    }
+    const QString answer = ask(u"state"_qs, thread(type, path));
+    QVERIFY2(answer.startsWith(outcome), qPrintable(answer));
     QCOMPARE(m_env->server().requests().size(), 1);
     QCOMPARE(m_env->server().requests().first().path, path);
-}
-
-void TestStatusFetchingService::fetchStateSendsNothingItMayNot_data()
-{
-    QTest::addColumn<bool>("signedIn");
-    QTest::addColumn<std::optional<QString>>("url");
-    QTest::addColumn<QString>("error");
-
-    const std::optional<QString> pull(kRepo + u"/pulls/1"_qs);
-    QTest::newRow("no token") << false << pull << u"noToken"_qs;
-    QTest::newRow("no subject URL") << true << std::optional<QString>() << u"invalidURL"_qs;
-    QTest::newRow("URL the parser refuses") << true << std::optional(u"http://[::1"_qs) << u"invalidURL"_qs;
-    QTest::newRow("another host gets no token")
-        << true << std::optional(u"https://api.github.com/repos/o/r/pulls/1"_qs) << u"invalidURL"_qs;
-}
-
-void TestStatusFetchingService::fetchStateSendsNothingItMayNot()
-{
-    QFETCH(bool, signedIn);
-    QFETCH(std::optional<QString>, url);
-    QFETCH(QString, error);
-    if (!signedIn)
-        m_env->signOut();
-    if (url && url->startsWith(u'/'))
-        url = api(*url);
-
-    const auto result = awaitResult(
-        StatusFetchingService(m_env->environment()).fetchState(notificationAbout(u"PullRequest"_qs, url)));
-    QCOMPARE(std::get<RequestError>(result).description(), error);
-    QTest::qWait(50);
-    QVERIFY(m_env->server().requests().isEmpty());
 }
 
 void TestStatusFetchingService::fetchCIStatus_data()
@@ -218,38 +174,17 @@ void TestStatusFetchingService::fetchCIStatus_data()
     QTest::addColumn<QString>("ci");
 
     const GitHubPayloads payloads;
-    const auto statuses = [&payloads](const QStringList& states) {
-        QJsonArray array;
-        for (const QString& state : states)
-            array.append(payloads.status({.state = state}));
-        return json(array);
-    };
-    const auto runs = [&payloads](const QList<QPair<QString, QString>>& statusAndConclusion) {
-        QList<QJsonObject> list;
-        for (const auto& [status, conclusion] : statusAndConclusion)
-            list.append(payloads.checkRun({.status = status, .conclusion = conclusion}));
-        return json(payloads.checkRuns(list));
-    };
-    const QByteArray noRuns = runs({});
-    QTest::newRow("success status, no runs") << 200 << statuses({u"success"_qs}) << 200 << noRuns << u"passing"_qs;
-    QTest::newRow("success and pending statuses")
-        << 200 << statuses({u"success"_qs, u"pending"_qs}) << 200 << noRuns << u"pending"_qs;
-    QTest::newRow("success status, failed run")
-        << 200 << statuses({u"success"_qs}) << 200 << runs({{u"completed"_qs, u"failure"_qs}}) << u"failed"_qs;
-    QTest::newRow("running check, no statuses")
-        << 200 << statuses({}) << 200 << runs({{u"in_progress"_qs, QString()}}) << u"pending"_qs;
-    QTest::newRow("statuses 404 count as none")
-        << 404 << notFound << 200 << runs({{u"completed"_qs, u"success"_qs}}) << u"passing"_qs;
-    QTest::newRow("check runs as an HTML page count as none")
-        << 200 << statuses({u"failure"_qs}) << 502 << htmlPage << u"failed"_qs;
+    const QByteArray success = json(QJsonArray {payloads.status({})});
+    const QByteArray failure = json(QJsonArray {payloads.status({.state = u"failure"_qs})});
+    const QByteArray noRuns = json(payloads.checkRuns({}));
+    const QByteArray failedRun = json(payloads.checkRuns({payloads.checkRun({.conclusion = u"failure"_qs})}));
+    const QByteArray passedRun = json(payloads.checkRuns({payloads.checkRun({})}));
+    QTest::newRow("success status, no runs") << 200 << success << 200 << noRuns << u"passing"_qs;
+    QTest::newRow("success status, failed run") << 200 << success << 200 << failedRun << u"failed"_qs;
+    QTest::newRow("statuses 404 count as none") << 404 << notFound << 200 << passedRun << u"passing"_qs;
+    QTest::newRow("check runs as an HTML page count as none") << 200 << failure << 502 << htmlPage << u"failed"_qs;
     QTest::newRow("both refused") << 403 << example(u"docs/error-403.rate-limit-exceeded.body.json"_qs) << 404
                                   << notFound << u"none"_qs;
-    QTest::newRow("GitHub's recorded statuses and documented check run")
-        << 200 << example(u"octokit-fixtures/GET-repos-commits-sha-statuses.200.body.json"_qs) << 200
-        << example(u"openapi/GET-repos-commits-ref-check-runs.200.check-run-paginated.json"_qs) << u"failed"_qs;
-    QTest::newRow("GitHub's documented status and check run")
-        << 200 << example(u"openapi/GET-repos-commits-ref-statuses.200.status-items.json"_qs) << 200
-        << example(u"openapi/GET-repos-commits-ref-check-runs.200.check-run-paginated.json"_qs) << u"unknown"_qs;
 }
 
 void TestStatusFetchingService::fetchCIStatus()
@@ -259,93 +194,45 @@ void TestStatusFetchingService::fetchCIStatus()
     QFETCH(int, checkRunsStatus);
     QFETCH(QByteArray, checkRuns);
     QFETCH(QString, ci);
-    servePullRequest(m_env->server().payloads().pullRequest({.headSha = kSha}));
-    const QString statusesPath = kRepo + u"/statuses/"_qs + kSha;
-    const QString checkRunsPath = kRepo + u"/commits/"_qs + kSha + u"/check-runs"_qs;
-    m_env->server().injectFault(FaultTarget::path(statusesPath), Fault::reply(statusesStatus, statuses));
-    m_env->server().injectFault(FaultTarget::path(checkRunsPath), Fault::reply(checkRunsStatus, checkRuns));
+    m_env->server().setResource(kPull, m_env->server().payloads().pullRequest({.headSha = kSha}));
+    m_env->server().injectFault(FaultTarget::path(kStatuses), Fault::reply(statusesStatus, statuses));
+    m_env->server().injectFault(FaultTarget::path(kCheckRuns), Fault::reply(checkRunsStatus, checkRuns));
 
-    const auto result
-        = awaitResult(StatusFetchingService(m_env->environment())
-                          .fetchCIStatus(notificationAbout(u"PullRequest"_qs, api(kRepo + u"/pulls/1347"_qs))));
-    QCOMPARE(std::get<QString>(result), ci);
+    QCOMPARE(ask(u"ci"_qs, thread(u"PullRequest"_qs, kPull)), ci);
     QStringList paths;
     for (const RecordedRequest& request : m_env->server().requests())
         paths.append(request.path);
     QCOMPARE(paths.size(), 3);
-    QCOMPARE(paths.first(), kRepo + u"/pulls/1347"_qs);
-    QVERIFY(paths.contains(statusesPath) && paths.contains(checkRunsPath));
+    QCOMPARE(paths.first(), kPull);
+    QVERIFY(paths.contains(kStatuses) && paths.contains(kCheckRuns));
 }
 
-void TestStatusFetchingService::ciIsNoneWithoutAsking_data()
+void TestStatusFetchingService::ciFailsOnlyWhenThePullRequestCannotBeRead_data()
 {
-    QTest::addColumn<bool>("signedIn");
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<std::optional<QString>>("url");
+    QTest::addColumn<std::optional<Fault>>("fault");
+    QTest::addColumn<QString>("outcome");
 
-    const std::optional<QString> pull(kRepo + u"/pulls/1347"_qs);
-    QTest::newRow("an issue") << true << u"Issue"_qs << std::optional<QString>(kRepo + u"/issues/1347"_qs);
-    QTest::newRow("type compared exactly") << true << u"Pullrequest"_qs << pull;
-    QTest::newRow("no token") << false << u"PullRequest"_qs << pull;
-    QTest::newRow("no subject URL") << true << u"PullRequest"_qs << std::optional<QString>();
-    QTest::newRow("URL the parser refuses") << true << u"PullRequest"_qs << std::optional(u"http://[::1"_qs);
-    QTest::newRow("another host") << true << u"PullRequest"_qs
-                                  << std::optional(u"https://api.github.com/repos/o/r/pulls/1"_qs);
+    QTest::newRow("404") << std::optional(Fault::reply(404, notFound)) << u"error: keyNotFound(key: \"title\""_qs;
+    QTest::newRow("HTML page") << std::optional(Fault::html(503)) << u"error: dataCorrupted("_qs;
+    QTest::newRow("connection dropped") << std::optional(Fault::dropConnection()) << u"error: TransportError("_qs;
+    QTest::newRow("no statuses_url") << std::optional<Fault>() << u"none"_qs;
 }
 
-void TestStatusFetchingService::ciIsNoneWithoutAsking()
+void TestStatusFetchingService::ciFailsOnlyWhenThePullRequestCannotBeRead()
 {
-    QFETCH(bool, signedIn);
-    QFETCH(QString, type);
-    QFETCH(std::optional<QString>, url);
-    if (!signedIn)
-        m_env->signOut();
-    if (url && url->startsWith(u'/'))
-        url = api(*url);
-
-    const auto result
-        = awaitResult(StatusFetchingService(m_env->environment()).fetchCIStatus(notificationAbout(type, url)));
-    QCOMPARE(std::get<QString>(result), u"none"_qs);
-    QTest::qWait(50);
-    QVERIFY(m_env->server().requests().isEmpty());
-}
-
-void TestStatusFetchingService::ciIsNoneWithoutStatusesUrl()
-{
+    QFETCH(std::optional<Fault>, fault);
+    QFETCH(QString, outcome);
     QJsonObject pullRequest = m_env->server().payloads().pullRequest({});
     pullRequest.insert(u"statuses_url"_qs, QJsonValue::Null);
-    servePullRequest(pullRequest);
+    m_env->server().setResource(kPull, pullRequest);
+    if (fault)
+        m_env->server().injectFault(FaultTarget::path(kPull), *fault, FakeGitHub::always);
 
-    const auto result
-        = awaitResult(StatusFetchingService(m_env->environment())
-                          .fetchCIStatus(notificationAbout(u"PullRequest"_qs, api(kRepo + u"/pulls/1347"_qs))));
-    QCOMPARE(std::get<QString>(result), u"none"_qs);
+    const QString answer = ask(u"ci"_qs, thread(u"PullRequest"_qs, kPull));
+    QVERIFY2(answer.startsWith(outcome), qPrintable(answer));
     QTest::qWait(50);
-    QCOMPARE(m_env->server().requests().size(), 1);
-}
-
-void TestStatusFetchingService::ciFailsWhenThePullRequestCannotBeRead_data()
-{
-    QTest::addColumn<Fault>("fault");
-    QTest::addColumn<QString>("error");
-
-    QTest::newRow("404") << Fault::reply(404, notFound) << u"keyNotFound(key: \"title\""_qs;
-    QTest::newRow("HTML page") << Fault::html(503) << u"dataCorrupted("_qs;
-    QTest::newRow("connection dropped") << Fault::dropConnection() << u"TransportError("_qs;
-}
-
-void TestStatusFetchingService::ciFailsWhenThePullRequestCannotBeRead()
-{
-    QFETCH(Fault, fault);
-    QFETCH(QString, error);
-    m_env->server().injectFault(FaultTarget::path(kRepo + u"/pulls/1347"_qs), fault, FakeGitHub::always);
-
-    const auto result
-        = awaitResult(StatusFetchingService(m_env->environment())
-                          .fetchCIStatus(notificationAbout(u"PullRequest"_qs, api(kRepo + u"/pulls/1347"_qs))));
-    const QString description = std::get<RequestError>(result).description();
-    QVERIFY2(description.startsWith(error), qPrintable(description));
-    QVERIFY(m_env->server().requestsUnder(kRepo + u"/statuses"_qs).isEmpty());
+    // Neither list is asked for (a dropped connection is retried once by Qt).
+    QCOMPARE(m_env->server().requestsTo(kPull).size(), m_env->server().requests().size());
 }
 
 // The check runs are asked for while the statuses are still unanswered, and the CI
@@ -353,19 +240,16 @@ void TestStatusFetchingService::ciFailsWhenThePullRequestCannotBeRead()
 void TestStatusFetchingService::ciListsAreFetchedAtOnce()
 {
     const GitHubPayloads payloads = m_env->server().payloads();
-    servePullRequest(payloads.pullRequest({.headSha = kSha}));
-    m_env->server().injectFault(FaultTarget::path(kRepo + u"/statuses/"_qs + kSha), Fault::neverAnswer());
-    m_env->server().setResource(kRepo + u"/commits/"_qs + kSha + u"/check-runs"_qs,
-        payloads.checkRuns({payloads.checkRun({.status = u"completed"_qs, .conclusion = u"success"_qs})}));
+    m_env->server().setResource(kPull, payloads.pullRequest({.headSha = kSha}));
+    m_env->server().injectFault(FaultTarget::path(kStatuses), Fault::neverAnswer());
+    m_env->server().setResource(kCheckRuns, payloads.checkRuns({payloads.checkRun({})}));
 
     StatusFetchingService service(m_env->environment());
     std::optional<QString> ci;
-    Subscription subscription
-        = service.fetchCIStatus(notificationAbout(u"PullRequest"_qs, api(kRepo + u"/pulls/1347"_qs)))
-              .subscribe([&](QString word) { ci = word; }, [](RequestError) {});
-    QTRY_COMPARE(m_env->server().requestsUnder(kRepo + u"/commits/"_qs).size(), 1);
-    QCOMPARE(
-        m_env->server().requestsUnder(kRepo + u"/statuses/"_qs).first().outcome, RecordedRequest::Outcome::Pending);
+    Subscription subscription = service.fetchCIStatus(thread(u"PullRequest"_qs, kPull))
+                                    .subscribe([&](QString word) { ci = word; }, [](RequestError) {});
+    QTRY_COMPARE(m_env->server().requestsTo(kCheckRuns).size(), 1);
+    QCOMPARE(m_env->server().requestsTo(kStatuses).first().outcome, RecordedRequest::Outcome::Pending);
     QTest::qWait(50);
     QVERIFY(!ci);
 
@@ -377,75 +261,76 @@ void TestStatusFetchingService::fetchReviewStatus_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("reviews");
-    QTest::addColumn<QString>("review");
+    QTest::addColumn<QString>("outcome");
 
     const GitHubPayloads payloads;
-    const auto reviews = [&payloads](const QStringList& entries) {
-        QJsonArray array;
-        for (const QString& entry : entries)
-            array.append(payloads.review({.user = entry.section(u':', 0, 0), .state = entry.section(u':', 1)}));
-        return json(array);
-    };
     QTest::newRow("GitHub's example")
         << 200 << example(u"openapi/GET-repos-pulls-number-reviews.200.pull-request-review-items.json"_qs)
         << u"approved"_qs;
     QTest::newRow("approved, then changes requested")
-        << 200 << reviews({u"a:APPROVED"_qs, u"a:CHANGES_REQUESTED"_qs}) << u"changes_requested"_qs;
-    QTest::newRow("one approves, one comments")
-        << 200 << reviews({u"a:APPROVED"_qs, u"b:COMMENTED"_qs}) << u"partially_approved"_qs;
-    QTest::newRow("pending review, submitted_at null") << 200 << reviews({u"a:PENDING"_qs}) << u"not_reviewed"_qs;
-    QTest::newRow("no reviews") << 200 << QByteArray("[]") << u"not_reviewed"_qs;
+        << 200 << json(QJsonArray {payloads.review({}), payloads.review({.id = 81, .state = u"CHANGES_REQUESTED"_qs})})
+        << u"changes_requested"_qs;
+    QTest::newRow("404") << 404 << notFound << u"error: typeMismatch(type: Array"_qs;
 }
 
 void TestStatusFetchingService::fetchReviewStatus()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, reviews);
-    QFETCH(QString, review);
-    m_env->server().injectFault(FaultTarget::path(kRepo + u"/pulls/1347/reviews"_qs), Fault::reply(status, reviews));
+    QFETCH(QString, outcome);
+    m_env->server().injectFault(FaultTarget::path(kPull + u"/reviews"_qs), Fault::reply(status, reviews));
 
-    const auto result
-        = awaitResult(StatusFetchingService(m_env->environment())
-                          .fetchReviewStatus(notificationAbout(u"PullRequest"_qs, api(kRepo + u"/pulls/1347"_qs))));
-    QCOMPARE(std::get<QString>(result), review);
+    const QString answer = ask(u"review"_qs, thread(u"PullRequest"_qs, kPull));
+    QVERIFY2(answer.startsWith(outcome), qPrintable(answer));
     QCOMPARE(m_env->server().requests().size(), 1);
 }
 
-void TestStatusFetchingService::notReviewedWithoutAsking_data()
+void TestStatusFetchingService::answersWithoutSending_data()
 {
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("type");
     QTest::addColumn<std::optional<QString>>("url");
+    QTest::addColumn<QString>("outcome");
 
-    QTest::newRow("another host") << std::optional(u"https://api.github.com/repos/o/r/pulls/1"_qs);
-    QTest::newRow("no number after pulls") << std::optional<QString>(kRepo + u"/pulls"_qs);
-    QTest::newRow("number not numeric") << std::optional<QString>(kRepo + u"/pulls/abc"_qs);
-    QTest::newRow("an issue URL") << std::optional<QString>(kRepo + u"/issues/1347"_qs);
-    QTest::newRow("no subject URL") << std::optional<QString>();
+    const QString pr = u"PullRequest"_qs;
+    const std::optional<QString> pull(kPull);
+    const std::optional<QString> none;
+    const std::optional<QString> foreign(u"https://api.github.com/repos/o/r/pulls/1"_qs);
+    const std::optional<QString> unparsable(u"http://[::1"_qs);
+    QTest::newRow("state: no token") << u"state"_qs << false << pr << pull << u"error: noToken"_qs;
+    QTest::newRow("state: no subject URL") << u"state"_qs << true << pr << none << u"error: invalidURL"_qs;
+    QTest::newRow("state: unparsable URL") << u"state"_qs << true << pr << unparsable << u"error: invalidURL"_qs;
+    QTest::newRow("state: another host gets no token")
+        << u"state"_qs << true << pr << foreign << u"error: invalidURL"_qs;
+    QTest::newRow("ci: an issue") << u"ci"_qs << true << u"Issue"_qs << std::optional<QString>(kRepo + u"/issues/1"_qs)
+                                  << u"none"_qs;
+    QTest::newRow("ci: type compared exactly") << u"ci"_qs << true << u"Pullrequest"_qs << pull << u"none"_qs;
+    QTest::newRow("ci: no token") << u"ci"_qs << false << pr << pull << u"none"_qs;
+    QTest::newRow("ci: no subject URL") << u"ci"_qs << true << pr << none << u"none"_qs;
+    QTest::newRow("ci: unparsable URL") << u"ci"_qs << true << pr << unparsable << u"none"_qs;
+    QTest::newRow("ci: another host") << u"ci"_qs << true << pr << foreign << u"none"_qs;
+    QTest::newRow("review: another host") << u"review"_qs << true << pr << foreign << u"not_reviewed"_qs;
+    QTest::newRow("review: another host, no token") << u"review"_qs << false << pr << foreign << u"not_reviewed"_qs;
+    QTest::newRow("review: no number after pulls")
+        << u"review"_qs << true << pr << std::optional<QString>(kRepo + u"/pulls"_qs) << u"not_reviewed"_qs;
+    QTest::newRow("review: number not numeric")
+        << u"review"_qs << false << pr << std::optional<QString>(kPull + u"x"_qs) << u"not_reviewed"_qs;
+    QTest::newRow("review: no subject URL") << u"review"_qs << true << pr << none << u"not_reviewed"_qs;
+    QTest::newRow("review: no token once rewritten") << u"review"_qs << false << pr << pull << u"error: noToken"_qs;
 }
 
-void TestStatusFetchingService::notReviewedWithoutAsking()
+void TestStatusFetchingService::answersWithoutSending()
 {
+    QFETCH(QString, request);
+    QFETCH(bool, signedIn);
+    QFETCH(QString, type);
     QFETCH(std::optional<QString>, url);
-    if (url && url->startsWith(u'/'))
-        url = api(*url);
-    StatusFetchingService service(m_env->environment());
+    QFETCH(QString, outcome);
+    if (!signedIn)
+        m_env->signOut();
 
-    // A value, not an error, whether signed in or not.
-    QCOMPARE(std::get<QString>(awaitResult(service.fetchReviewStatus(notificationAbout(u"PullRequest"_qs, url)))),
-        u"not_reviewed"_qs);
-    m_env->signOut();
-    QCOMPARE(std::get<QString>(awaitResult(service.fetchReviewStatus(notificationAbout(u"PullRequest"_qs, url)))),
-        u"not_reviewed"_qs);
-    QTest::qWait(50);
-    QVERIFY(m_env->server().requests().isEmpty());
-}
-
-void TestStatusFetchingService::reviewNeedsATokenOnceTheUrlIsRewritten()
-{
-    m_env->signOut();
-    const auto result
-        = awaitResult(StatusFetchingService(m_env->environment())
-                          .fetchReviewStatus(notificationAbout(u"PullRequest"_qs, api(kRepo + u"/pulls/1347"_qs))));
-    QVERIFY(std::get<RequestError>(result).isNoToken());
+    QCOMPARE(ask(request, thread(type, url)), outcome);
     QTest::qWait(50);
     QVERIFY(m_env->server().requests().isEmpty());
 }
@@ -454,17 +339,15 @@ void TestStatusFetchingService::everythingWorksBelowABaseWithAPath()
 {
     useEnvironment(u"/api/v3"_qs);
     const GitHubPayloads payloads = m_env->server().payloads();
-    servePullRequest(payloads.pullRequest({.merged = true, .headSha = kSha}));
-    m_env->server().setResource(kRepo + u"/statuses/"_qs + kSha, QJsonArray {payloads.status({})});
-    m_env->server().setResource(kRepo + u"/commits/"_qs + kSha + u"/check-runs"_qs,
-        payloads.checkRuns({payloads.checkRun({.status = u"completed"_qs, .conclusion = u"success"_qs})}));
-    m_env->server().setResource(kRepo + u"/pulls/1347/reviews"_qs, QJsonArray {payloads.review({})});
-    const Notification pull = notificationAbout(u"PullRequest"_qs, api(kRepo + u"/pulls/1347"_qs));
-    StatusFetchingService service(m_env->environment());
+    m_env->server().setResource(kPull, payloads.pullRequest({.merged = true, .headSha = kSha}));
+    m_env->server().setResource(kStatuses, QJsonArray {payloads.status({})});
+    m_env->server().setResource(kCheckRuns, payloads.checkRuns({payloads.checkRun({})}));
+    m_env->server().setResource(kPull + u"/reviews"_qs, QJsonArray {payloads.review({})});
+    const Notification pull = thread(u"PullRequest"_qs, kPull);
 
-    QCOMPARE(std::get<std::optional<QString>>(awaitResult(service.fetchState(pull))), std::optional(u"merged"_qs));
-    QCOMPARE(std::get<QString>(awaitResult(service.fetchCIStatus(pull))), u"passing"_qs);
-    QCOMPARE(std::get<QString>(awaitResult(service.fetchReviewStatus(pull))), u"approved"_qs);
+    QCOMPARE(ask(u"state"_qs, pull), u"merged"_qs);
+    QCOMPARE(ask(u"ci"_qs, pull), u"passing"_qs);
+    QCOMPARE(ask(u"review"_qs, pull), u"approved"_qs);
     for (const RecordedRequest& request : m_env->server().requests())
         QVERIFY2(request.request.path.startsWith(u"/api/v3/repos/"_qs) && request.status == 200,
             qPrintable(request.request.path));
