@@ -1,17 +1,16 @@
-#include "FakeGitHub.h"
+#include "AppProcess.h"
 #include "SessionToken.h"
-#include "TestHome.h"
 
-#include <QProcess>
 #include <QTest>
 
-#include <memory>
 #include <signal.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kToken = QStringLiteral("gho_16C7e42F292c6912E7710c838347Ae178B4a");
-const QString kDeviceCode = QStringLiteral("3584d83530557fdd1f46af8289938c8ef79f9dc5");
+const QString kToken = u"gho_16C7e42F292c6912E7710c838347Ae178B4a"_s;
+const QString kDeviceCode = u"3584d83530557fdd1f46af8289938c8ef79f9dc5"_s;
 constexpr int kTimeoutMs = 20000;
 
 } // namespace
@@ -33,62 +32,39 @@ private:
     // GitHub's example reply, asking for polls every `interval` seconds.
     OAuthReply deviceCodeReply(int interval) const;
     void startSignIn(const OAuthReply& deviceCodeReply);
-    QString standardOutput();
 
-    std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<FakeGitHub> m_server;
-    std::unique_ptr<QProcess> m_process;
-    QString m_output;
+    std::unique_ptr<AppProcess> m_app;
+    FakeGitHub* m_server = nullptr;
+    QProcess* m_process = nullptr;
 };
 
 void TestTerminalSignIn::init()
 {
     if (!SessionToken::inKeyringTestSession())
         QSKIP("Writes the token item of the keyring: run it through scripts/with-test-session");
-    m_home = std::make_unique<TestHome>();
-    m_server = std::make_unique<FakeGitHub>();
-    QVERIFY(m_server->listen());
-    m_output.clear();
-    SessionToken::remove();
+    m_app = std::make_unique<AppProcess>(QStringLiteral(TIDEWHELK_EXECUTABLE));
+    m_server = &m_app->server();
+    m_process = &m_app->process();
 }
 
 void TestTerminalSignIn::cleanup()
 {
-    if (!m_server)
-        return;
-    if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->kill();
-        m_process->waitForFinished();
-    }
-    m_process.reset();
-    SessionToken::remove();
-    m_server.reset();
-    m_home.reset();
+    m_app.reset();
 }
 
 OAuthReply TestTerminalSignIn::deviceCodeReply(int interval) const
 {
-    return OAuthReply::deviceCode(m_server->url().toString() + QStringLiteral("/login/device"), kDeviceCode,
-        QStringLiteral("WDJB-MJHT"), 900, interval);
+    return OAuthReply::deviceCode(
+        m_server->url().toString() + u"/login/device"_s, kDeviceCode, u"WDJB-MJHT"_s, 900, interval);
 }
 
 void TestTerminalSignIn::startSignIn(const OAuthReply& deviceCodeReply)
 {
     m_server->setDeviceCodeReply(deviceCodeReply);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TIDEWHELK_WEB_URL"), m_server->url().toString());
-    environment.insert(QStringLiteral("TIDEWHELK_API_URL"), m_server->apiBaseUrl().toString());
-    environment.insert(QStringLiteral("TIDEWHELK_CLIENT_ID"), QStringLiteral("Iv1.0a1b2c3d4e5f6a7b"));
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessEnvironment(environment);
-    m_process->start(QStringLiteral(TIDEWHELK_EXECUTABLE), {QStringLiteral("--sign-in")});
+    QProcessEnvironment environment;
+    environment.insert(u"TIDEWHELK_CLIENT_ID"_s, u"Iv1.0a1b2c3d4e5f6a7b"_s);
+    m_app->start({u"--sign-in"_s}, environment);
     QVERIFY(m_process->waitForStarted());
-}
-
-QString TestTerminalSignIn::standardOutput()
-{
-    m_output += QString::fromUtf8(m_process->readAllStandardOutput());
-    return m_output;
 }
 
 void TestTerminalSignIn::outcome_data()
@@ -98,13 +74,12 @@ void TestTerminalSignIn::outcome_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("stored");
     QTest::newRow("authorized after one pending poll: token stored")
-        << QStringLiteral("authorized") << 0 << QStringLiteral("Signed in to GitHub; the token is stored.") << true;
+        << u"authorized"_s << 0 << u"Signed in to GitHub; the token is stored."_s << true;
     QTest::newRow("denied: nothing stored")
-        << QStringLiteral("denied") << 1 << QStringLiteral("Sign-in failed: User denied authorization") << false;
-    QTest::newRow("expired: nothing stored")
-        << QStringLiteral("expired") << 1 << QStringLiteral("Sign-in failed: Device code expired") << false;
+        << u"denied"_s << 1 << u"Sign-in failed: User denied authorization"_s << false;
+    QTest::newRow("expired: nothing stored") << u"expired"_s << 1 << u"Sign-in failed: Device code expired"_s << false;
     QTest::newRow("device code refused with 404")
-        << QStringLiteral("refused") << 1 << QStringLiteral("Sign-in failed: GitHub returned HTTP 404") << false;
+        << u"refused"_s << 1 << u"Sign-in failed: GitHub returned HTTP 404"_s << false;
 }
 
 void TestTerminalSignIn::outcome()
@@ -123,16 +98,16 @@ void TestTerminalSignIn::outcome()
     startSignIn(
         script == QLatin1String("refused") ? OAuthReply::raw(404, R"({"error":"Not Found"})") : deviceCodeReply(0));
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_process->state(), QProcess::NotRunning, kTimeoutMs);
+    QVERIFY(m_app->waitForExit(kTimeoutMs));
     QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_process->exitCode(), exitCode);
-    const QString output = standardOutput();
+    const QString output = m_app->output();
     const QString errors = QString::fromUtf8(m_process->readAllStandardError());
     QVERIFY2((exitCode == 0 ? output : errors).split(u'\n').contains(message), qPrintable(output + errors));
     if (script != QLatin1String("refused")) {
-        QVERIFY(output.split(u'\n').contains(QStringLiteral("To sign in, open ") + m_server->url().toString()
-            + QStringLiteral("/login/device and enter the code WDJB-MJHT")));
-        QCOMPARE(m_server->requestsTo(QStringLiteral("/login/oauth/access_token")).size(), 2);
+        QVERIFY(output.split(u'\n').contains(
+            u"To sign in, open "_s + m_server->url().toString() + u"/login/device and enter the code WDJB-MJHT"_s));
+        QCOMPARE(m_server->requestsTo(u"/login/oauth/access_token"_s).size(), 2);
     }
     QVERIFY(!output.contains(kDeviceCode) && !output.contains(kToken));
     QCOMPARE(SessionToken::stored(), stored ? std::optional<QString>(kToken) : std::nullopt);
@@ -151,14 +126,14 @@ void TestTerminalSignIn::interruptionCancels()
     m_server->queueTokenReply(OAuthReply::success(kToken));
     // Five seconds before the first poll: the signal comes long before it.
     startSignIn(deviceCodeReply(5));
-    QTRY_VERIFY_WITH_TIMEOUT(standardOutput().contains(QStringLiteral("Waiting for GitHub")), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->output().contains(u"Waiting for GitHub"_s), kTimeoutMs);
     QCOMPARE(::kill(static_cast<pid_t>(m_process->processId()), signalNumber), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_process->state(), QProcess::NotRunning, kTimeoutMs);
+    QVERIFY(m_app->waitForExit(kTimeoutMs));
     QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_process->exitCode(), 128 + signalNumber);
-    QCOMPARE(QString::fromUtf8(m_process->readAllStandardError()).trimmed(),
-        QStringLiteral("Sign-in cancelled; no token was stored."));
-    QVERIFY(m_server->requestsTo(QStringLiteral("/login/oauth/access_token")).isEmpty());
+    QCOMPARE(
+        QString::fromUtf8(m_process->readAllStandardError()).trimmed(), u"Sign-in cancelled; no token was stored."_s);
+    QVERIFY(m_server->requestsTo(u"/login/oauth/access_token"_s).isEmpty());
     QCOMPARE(SessionToken::stored(), std::nullopt);
 }
 

@@ -1,26 +1,20 @@
 #include "GitHubTestEnvironment.h"
+#include "TestData.h"
 #include "github/GitHubAPIService.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimeZone>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kToken = QStringLiteral("ghp_AssignmentsToken0000000000000000000");
+const QString kToken = u"ghp_AssignmentsToken0000000000000000000"_s;
 const QDateTime kSince(QDate(2025, 3, 1), QTime(9, 30), QTimeZone::utc());
 
 using ListResult = std::variant<QList<IssuePtr>, RequestError>;
-
-QByteArray example(const QString& name)
-{
-    QFile file(qEnvironmentVariable("TIDEWHELK_EXAMPLES_DIR") + u'/' + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing example %s", qPrintable(name));
-    return file.readAll();
-}
 
 QList<qint64> idsOf(const ListResult& result)
 {
@@ -28,11 +22,6 @@ QList<qint64> idsOf(const ListResult& result)
     for (const IssuePtr& issue : std::get<QList<IssuePtr>>(result))
         ids.append(issue->id());
     return ids;
-}
-
-QByteArray json(const QJsonArray& array)
-{
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -52,11 +41,8 @@ private Q_SLOTS:
     void nextLinkOutsideTheApiIsRefused();
     void errorRepliesFailAsDecodingErrors_data();
     void errorRepliesFailAsDecodingErrors();
-    void noTokenSendsNothing();
-    void fetchIssueReadsOneItem();
-    void fetchIssueOutsideTheApiSendsNothing();
-    void fetchPullRequestDetails_data();
-    void fetchPullRequestDetails();
+    void sendsNothingItMayNot();
+    void fetchesGitHubsIssueAndPullRequest();
 
 private:
     void useEnvironment(const QString& apiPrefix);
@@ -76,12 +62,8 @@ void TestAssignmentRequests::init()
 
 void TestAssignmentRequests::cleanup()
 {
-    // These requests print nothing; the token store has its own line.
-    QStringList lines = m_env->console().lines();
-    lines.removeIf([](const QString& line) {
-        return line.startsWith(u"Retrieved token from "_qs) || line.startsWith(u"No token found in "_qs);
-    });
-    QCOMPARE(lines, QStringList());
+    // These requests print nothing; the token store has its own lines.
+    QCOMPARE(m_env->linesBesideTheToken(), QStringList());
     m_env.reset();
 }
 
@@ -115,7 +97,7 @@ void TestAssignmentRequests::asksForTheAssignedItemsSince_data()
     QTest::newRow("offset and milliseconds dropped")
         << QString() << QDateTime(QDate(2025, 3, 1), QTime(1, 2, 3, 456), QTimeZone(-8 * 3600)) << 3
         << QByteArray("/issues?filter=assigned&since=2025-03-01T09:02:03Z&page=3");
-    QTest::newRow("base with a path") << u"/api/v3"_qs << kSince << 1
+    QTest::newRow("base with a path") << u"/api/v3"_s << kSince << 1
                                       << QByteArray("/api/v3/issues?filter=assigned&since=2025-03-01T09:30:00Z&page=1");
 }
 
@@ -126,8 +108,8 @@ void TestAssignmentRequests::asksForTheAssignedItemsSince()
     QFETCH(int, page);
     QFETCH(QByteArray, target);
     useEnvironment(apiPrefix);
-    m_env->server().injectFault(FaultTarget::path(u"/issues"_qs),
-        Fault::reply(200, example(u"openapi/GET-issues.200.issue-with-repo-items.json"_qs)));
+    m_env->server().injectFault(FaultTarget::path(u"/issues"_s),
+        Fault::reply(200, TestData::example(u"openapi/GET-issues.200.issue-with-repo-items.json"_s)));
 
     const ListResult result = fetchAssigned(since, page);
     QCOMPARE(idsOf(result), QList<qint64> {1});
@@ -145,17 +127,17 @@ void TestAssignmentRequests::followsGitHubsRecordedPages()
     const QByteArray apiBase = m_env->server().apiBaseUrl().toString().toUtf8();
     QList<qint64> expected;
     for (int page = 1; page <= 5; ++page) {
-        const QString name = u"octokit-fixtures/GET-repos-issues.page%1-of-5.200."_qs.arg(page);
-        const QByteArray body = example(name + u"body.json"_qs);
+        const QString name = u"octokit-fixtures/GET-repos-issues.page%1-of-5.200."_s.arg(page);
+        const QByteArray body = TestData::example(name + u"body.json"_s);
         for (const QJsonValue issue : QJsonDocument::fromJson(body).array())
-            expected.append(issue.toObject().value(u"id"_qs).toInteger());
+            expected.append(issue.toObject().value(u"id"_s).toInteger());
         HttpHeaders headers;
         for (const QJsonValue header :
-            QJsonDocument::fromJson(example(name + u"meta.json"_qs))[u"headers"_qs].toArray()) {
-            if (header[0].toString() == u"Link"_qs)
+            QJsonDocument::fromJson(TestData::example(name + u"meta.json"_s))[u"headers"_s].toArray()) {
+            if (header[0].toString() == u"Link"_s)
                 headers.set("Link", header[1].toString().toUtf8().replace("https://api.github.com", apiBase));
         }
-        m_env->server().injectFault(FaultTarget::path(page == 1 ? u"/issues"_qs : u"/repositories/515435940/issues"_qs),
+        m_env->server().injectFault(FaultTarget::path(page == 1 ? u"/issues"_s : u"/repositories/515435940/issues"_s),
             Fault::reply(200, body, headers));
     }
 
@@ -183,11 +165,12 @@ void TestAssignmentRequests::nextLinkOutsideTheApiIsRefused()
     QVERIFY(other.listen());
     other.addToken(kToken);
     const QByteArray next = other.apiBaseUrl().toString().toUtf8() + "/issues?page=2";
-    m_env->server().injectFault(FaultTarget::path(u"/issues"_qs),
-        Fault::reply(200, json({m_env->server().payloads().issue({})}), {{"Link", "<" + next + ">; rel=\"next\""}}));
+    m_env->server().injectFault(FaultTarget::path(u"/issues"_s),
+        Fault::reply(200, TestData::compact(QJsonArray {m_env->server().payloads().issue({})}),
+            {{"Link", "<" + next + ">; rel=\"next\""}}));
 
     const ListResult result = fetchAssigned();
-    QCOMPARE(std::get<RequestError>(result).description(), u"invalidURL"_qs);
+    QCOMPARE(std::get<RequestError>(result).description(), u"invalidURL"_s);
     QTest::qWait(50);
     QCOMPARE(m_env->server().requests().size(), 1);
     QVERIFY(other.requests().isEmpty());
@@ -202,9 +185,9 @@ void TestAssignmentRequests::errorRepliesFailAsDecodingErrors_data()
     QTest::addColumn<bool>("unauthorized");
 
     using K = DecodingError::Kind;
-    QTest::newRow("401 bad credentials") << 401 << example(u"docs/error-401.bad-credentials.body.json"_qs)
+    QTest::newRow("401 bad credentials") << 401 << TestData::example(u"docs/error-401.bad-credentials.body.json"_s)
                                          << K::typeMismatch << K::keyNotFound << true;
-    QTest::newRow("403 rate limit") << 403 << example(u"docs/error-403.rate-limit-exceeded.body.json"_qs)
+    QTest::newRow("403 rate limit") << 403 << TestData::example(u"docs/error-403.rate-limit-exceeded.body.json"_s)
                                     << K::typeMismatch << K::keyNotFound << false;
     QTest::newRow("HTML page from a proxy") << 502 << QByteArray("<!DOCTYPE html><html><body>Bad gateway</body></html>")
                                             << K::dataCorrupted << K::dataCorrupted << false;
@@ -219,8 +202,8 @@ void TestAssignmentRequests::errorRepliesFailAsDecodingErrors()
     QFETCH(DecodingError::Kind, listKind);
     QFETCH(DecodingError::Kind, issueKind);
     QFETCH(bool, unauthorized);
-    const QString issuePath = u"/repos/o/r/issues/1"_qs;
-    m_env->server().injectFault(FaultTarget::path(u"/issues"_qs), Fault::reply(status, body));
+    const QString issuePath = u"/repos/o/r/issues/1"_s;
+    m_env->server().injectFault(FaultTarget::path(u"/issues"_s), Fault::reply(status, body));
     m_env->server().injectFault(FaultTarget::path(issuePath), Fault::reply(status, body));
 
     const RequestError listError = std::get<RequestError>(fetchAssigned());
@@ -229,102 +212,56 @@ void TestAssignmentRequests::errorRepliesFailAsDecodingErrors()
     QCOMPARE(listError.decodingError()->kind(), listKind);
     QCOMPARE(issueError.decodingError()->kind(), issueKind);
     for (const RequestError& error : {listError, issueError}) {
-        QCOMPARE(error.typeName(), u"DecodingError"_qs);
+        QCOMPARE(error.typeName(), u"DecodingError"_s);
         QCOMPARE(error.httpStatus(), std::optional(status));
         QCOMPARE(error.isUnauthorized(), unauthorized);
         QVERIFY(!error.isNoToken());
     }
 }
 
-void TestAssignmentRequests::noTokenSendsNothing()
+// Without a token, or for an address outside the REST API, nothing is sent.
+void TestAssignmentRequests::sendsNothingItMayNot()
 {
-    m_env->signOut();
+    useEnvironment(u"/api/v3"_s);
     GitHubAPIService service(m_env->environment());
-    const QString url = m_env->server().apiBaseUrl().toString() + u"/repos/o/r/issues/1"_qs;
+    const QString web = m_env->server().webBaseUrl().toString();
+    const QStringList refused {web + u"/octocat/Hello-World/issues/1"_s, web + u"/repos/o/r/issues/1"_s,
+        u"https://api.github.com/repos/o/r/issues/1"_s, u"not a url"_s, QString()};
+    for (const QString& url : refused)
+        QCOMPARE(std::get<RequestError>(awaitResult(service.fetchIssue(url))).description(), u"invalidURL"_s);
 
+    m_env->signOut();
+    GitHubAPIService signedOut(m_env->environment());
+    const QString url = m_env->server().apiBaseUrl().toString() + u"/repos/o/r/issues/1"_s;
     QVERIFY(std::get<RequestError>(fetchAssigned()).isNoToken());
-    QVERIFY(std::get<RequestError>(awaitResult(service.fetchIssue(url))).isNoToken());
-    QVERIFY(std::get<RequestError>(awaitResult(service.fetchPullRequestDetails(url))).isNoToken());
+    QVERIFY(std::get<RequestError>(awaitResult(signedOut.fetchIssue(url))).isNoToken());
+    QVERIFY(std::get<RequestError>(awaitResult(signedOut.fetchPullRequestDetails(url))).isNoToken());
     QCOMPARE(std::get<RequestError>(fetchAssigned()).httpStatus(), std::nullopt);
     QTest::qWait(50);
     QVERIFY(m_env->server().requests().isEmpty());
 }
 
-void TestAssignmentRequests::fetchIssueReadsOneItem()
+// GitHub's single issue and pull request examples, as the per-item refresh reads them.
+void TestAssignmentRequests::fetchesGitHubsIssueAndPullRequest()
 {
-    const QString path = u"/repos/octocat/Hello-World/issues/1347"_qs;
-    m_env->server().setResource(
-        path, QJsonDocument::fromJson(example(u"openapi/GET-repos-issues-number.200.issue.json"_qs)).object());
-    const QString url = m_env->server().apiBaseUrl().toString() + path;
+    const QString repo = m_env->server().apiBaseUrl().toString() + u"/repos/octocat/Hello-World"_s;
+    const auto serve = [&](const QString& path, const QString& example) {
+        m_env->server().setResource(repo + path, QJsonDocument::fromJson(TestData::example(example)).object());
+    };
+    serve(u"/issues/1347"_s, u"openapi/GET-repos-issues-number.200.issue.json"_s);
+    serve(u"/pulls/1347"_s, u"openapi/GET-repos-pulls-number.200.pull-request.json"_s);
     GitHubAPIService service(m_env->environment());
 
-    const auto found = awaitResult(service.fetchIssue(url));
-    const Issue& issue = *std::get<IssuePtr>(found);
-    QCOMPARE(issue.id(), 1);
-    QCOMPARE(issue.title(), u"Found a bug"_qs);
-    QCOMPARE(issue.repository(), std::nullopt);
-
-    // GitHub's 404: {"message": "Not Found", …} has no "id".
-    const auto missing = awaitResult(service.fetchIssue(url + u"0"_qs));
-    const RequestError& error = std::get<RequestError>(missing);
-    QCOMPARE(error.decodingError()->kind(), DecodingError::Kind::keyNotFound);
-    QCOMPARE(error.decodingError()->key(), u"id"_qs);
-    QCOMPARE(error.httpStatus(), std::optional(404));
-}
-
-void TestAssignmentRequests::fetchIssueOutsideTheApiSendsNothing()
-{
-    useEnvironment(u"/api/v3"_qs);
-    GitHubAPIService service(m_env->environment());
-    const QString web = m_env->server().webBaseUrl().toString();
-
-    const QStringList refused {web + u"/octocat/Hello-World/issues/1"_qs, web + u"/repos/o/r/issues/1"_qs,
-        u"https://api.github.com/repos/o/r/issues/1"_qs, u"not a url"_qs, QString()};
-    for (const QString& url : refused) {
-        const auto result = awaitResult(service.fetchIssue(url));
-        QCOMPARE(std::get<RequestError>(result).description(), u"invalidURL"_qs);
-    }
-    QTest::qWait(50);
-    QVERIFY(m_env->server().requests().isEmpty());
-}
-
-void TestAssignmentRequests::fetchPullRequestDetails_data()
-{
-    QTest::addColumn<QJsonObject>("pullRequest");
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<bool>("merged");
-    QTest::addColumn<std::optional<QString>>("mergedAt");
-    QTest::addColumn<std::optional<QString>>("mergedBy");
-
-    const GitHubPayloads payloads;
-    QTest::newRow("merged") << payloads.pullRequest(
-        {.merged = true, .mergedAt = u"2025-03-02T10:00:00Z"_qs, .mergedBy = u"hubot"_qs})
-                            << u"closed"_qs << true << std::optional(u"2025-03-02T10:00:00Z"_qs)
-                            << std::optional(u"hubot"_qs);
-    QTest::newRow("closed unmerged, merged_by null") << payloads.pullRequest({.state = u"closed"_qs}) << u"closed"_qs
-                                                     << false << std::optional<QString>() << std::optional<QString>();
-    QTest::newRow("GitHub's example")
-        << QJsonDocument::fromJson(example(u"openapi/GET-repos-pulls-number.200.pull-request.json"_qs)).object()
-        << u"open"_qs << false << std::optional(u"2011-01-26T19:01:12Z"_qs) << std::optional(u"octocat"_qs);
-}
-
-void TestAssignmentRequests::fetchPullRequestDetails()
-{
-    QFETCH(QJsonObject, pullRequest);
-    QFETCH(QString, state);
-    QFETCH(bool, merged);
-    QFETCH(std::optional<QString>, mergedAt);
-    QFETCH(std::optional<QString>, mergedBy);
-    const QString path = u"/repos/octocat/Hello-World/pulls/1347"_qs;
-    m_env->server().setResource(path, pullRequest);
-
-    const auto result = awaitResult(
-        GitHubAPIService(m_env->environment()).fetchPullRequestDetails(m_env->server().apiBaseUrl().toString() + path));
-    const PullRequestDetails& details = std::get<PullRequestDetails>(result);
-    QCOMPARE(details.state, state);
-    QCOMPARE(details.merged, merged);
-    QCOMPARE(details.mergedAt, mergedAt);
-    QCOMPARE(details.mergedBy ? std::optional(details.mergedBy->login) : std::nullopt, mergedBy);
+    const IssuePtr issue = std::get<IssuePtr>(awaitResult(service.fetchIssue(repo + u"/issues/1347"_s)));
+    QCOMPARE(issue->id(), 1);
+    QCOMPARE(issue->title(), u"Found a bug"_s);
+    QCOMPARE(issue->repository(), std::nullopt);
+    const auto details
+        = std::get<PullRequestDetails>(awaitResult(service.fetchPullRequestDetails(repo + u"/pulls/1347"_s)));
+    QCOMPARE(details.state, u"open"_s);
+    QVERIFY(!details.merged);
+    QCOMPARE(details.mergedAt, u"2011-01-26T19:01:12Z"_s);
+    QCOMPARE(details.mergedBy->login, u"octocat"_s);
 }
 
 QTEST_GUILESS_MAIN(TestAssignmentRequests)

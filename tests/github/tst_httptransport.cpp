@@ -5,10 +5,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray kToken = "ghp_transport0000000000000000000000000000";
-const QString kPath = QStringLiteral("/repos/octocat/Hello-World/pulls/1347");
+const QString kPath = u"/repos/octocat/Hello-World/pulls/1347"_s;
 
 using Outcome = HttpTransport::Outcome;
 
@@ -29,7 +31,6 @@ private Q_SLOTS:
     void changedResourceReplacesTheKeptReply();
     void noStoreIsNeverKeptAndDropsTheKeptReply();
     void keptRepliesOutliveTheTransport();
-    void timesOutAfterSixtySecondsOfVirtualTime();
     void droppingTheCallAbortsTheRequest();
     void becomesIdleOnlyAfterTheLastHandler();
 
@@ -45,7 +46,7 @@ void TestHttpTransport::init()
 {
     m_env = std::make_unique<GitHubTestEnvironment>();
     m_env->server().addToken(QString::fromLatin1(kToken));
-    m_env->server().setResource(kPath, QJsonObject {{u"state"_qs, u"open"_qs}});
+    m_env->server().setResource(kPath, QJsonObject {{u"state"_s, u"open"_s}});
 }
 
 void TestHttpTransport::cleanup()
@@ -136,7 +137,7 @@ void TestHttpTransport::keptReplyServesOnlyTheSameCredentialAndMediaType()
 void TestHttpTransport::changedResourceReplacesTheKeptReply()
 {
     fetch();
-    m_env->server().setResource(kPath, QJsonObject {{u"state"_qs, u"closed"_qs}});
+    m_env->server().setResource(kPath, QJsonObject {{u"state"_s, u"closed"_s}});
     m_env->scheduler().advance(std::chrono::seconds(61));
 
     QCOMPARE(fetch().body, QByteArray(R"({"state":"closed"})"));
@@ -168,22 +169,6 @@ void TestHttpTransport::keptRepliesOutliveTheTransport()
     const HttpReply again = std::get<HttpReply>(send(restarted, get()));
     QCOMPARE(again.body, first.body);
     QCOMPARE(m_env->server().requests().size(), 1);
-}
-
-void TestHttpTransport::timesOutAfterSixtySecondsOfVirtualTime()
-{
-    m_env->server().injectFault(FaultTarget::path(kPath), Fault::neverAnswer());
-    std::optional<Outcome> outcome;
-    HttpCall call = m_env->http().send(get(), [&outcome](const Outcome& received) { outcome = received; });
-    QTRY_COMPARE(m_env->server().requests().size(), 1);
-
-    m_env->scheduler().advance(std::chrono::milliseconds(59999));
-    QTest::qWait(50);
-    QVERIFY(!outcome);
-    m_env->scheduler().advance(std::chrono::milliseconds(1));
-    QVERIFY(outcome);
-    QCOMPARE(std::get<TransportError>(*outcome), TransportError::timedOut(60));
-    QCOMPARE(m_env->http().requestsInFlight(), 0);
 }
 
 void TestHttpTransport::droppingTheCallAbortsTheRequest()

@@ -1,33 +1,21 @@
 #include "GitHubTestEnvironment.h"
+#include "TestData.h"
 #include "github/StatusFetchingService.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kToken = QStringLiteral("ghp_StatusToken000000000000000000000000");
-const QString kRepo = QStringLiteral("/repos/octocat/Hello-World");
-const QString kPull = kRepo + QStringLiteral("/pulls/1347");
-const QString kSha = QStringLiteral("6dcb09b5b57875f334f61aebed695e2e4193db5e");
-const QString kStatuses = kRepo + QStringLiteral("/statuses/") + kSha;
-const QString kCheckRuns = kRepo + QStringLiteral("/commits/") + kSha + QStringLiteral("/check-runs");
-
-QByteArray example(const QString& name)
-{
-    QFile file(qEnvironmentVariable("TIDEWHELK_EXAMPLES_DIR") + u'/' + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing example %s", qPrintable(name));
-    return file.readAll();
-}
-
-QByteArray json(const QJsonValue& value)
-{
-    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-}
+const QString kToken = u"ghp_StatusToken000000000000000000000000"_s;
+const QString kRepo = u"/repos/octocat/Hello-World"_s;
+const QString kPull = kRepo + u"/pulls/1347"_s;
+const QString kSha = u"6dcb09b5b57875f334f61aebed695e2e4193db5e"_s;
+const QString kStatuses = kRepo + u"/statuses/"_s + kSha;
+const QString kCheckRuns = kRepo + u"/commits/"_s + kSha + u"/check-runs"_s;
 
 const QByteArray notFound = R"({"message":"Not Found","documentation_url":"https://docs.github.com/rest"})";
 const QByteArray htmlPage = "<!DOCTYPE html><html><body>Unicorn!</body></html>";
@@ -74,11 +62,7 @@ void TestStatusFetchingService::init()
 void TestStatusFetchingService::cleanup()
 {
     // None of the status requests prints; the token store has its own lines.
-    QStringList lines = m_env->console().lines();
-    lines.removeIf([](const QString& line) {
-        return line.startsWith(u"Retrieved token from "_qs) || line.startsWith(u"No token found in "_qs);
-    });
-    QCOMPARE(lines, QStringList());
+    QCOMPARE(m_env->linesBesideTheToken(), QStringList());
     m_env.reset();
 }
 
@@ -94,23 +78,23 @@ Notification TestStatusFetchingService::thread(const QString& type, const std::o
     std::optional<QString> url = pathOrUrl;
     if (url && url->startsWith(u'/'))
         url = m_env->server().apiBaseUrl().toString() + *url;
-    return Notification(u"1"_qs, Subject(u"t"_qs, type, url), Repository(u"octocat/Hello-World"_qs), std::nullopt,
-        u"2025-03-01T09:30:00Z"_qs);
+    return Notification(u"1"_s, Subject(u"t"_s, type, url), Repository(u"octocat/Hello-World"_s), std::nullopt,
+        u"2025-03-01T09:30:00Z"_s);
 }
 
 QString TestStatusFetchingService::ask(const QString& request, const Notification& thread) const
 {
     StatusFetchingService service(m_env->environment());
-    if (request == u"state"_qs) {
+    if (request == u"state"_s) {
         const auto result = awaitResult(service.fetchState(thread));
         if (const auto* error = std::get_if<RequestError>(&result))
-            return u"error: "_qs + error->description();
-        return std::get<std::optional<QString>>(result).value_or(u"no state"_qs);
+            return u"error: "_s + error->description();
+        return std::get<std::optional<QString>>(result).value_or(u"no state"_s);
     }
     const auto result
-        = awaitResult(request == u"ci"_qs ? service.fetchCIStatus(thread) : service.fetchReviewStatus(thread));
+        = awaitResult(request == u"ci"_s ? service.fetchCIStatus(thread) : service.fetchReviewStatus(thread));
     if (const auto* error = std::get_if<RequestError>(&result))
-        return u"error: "_qs + error->description();
+        return u"error: "_s + error->description();
     return std::get<QString>(result);
 }
 
@@ -123,31 +107,31 @@ void TestStatusFetchingService::fetchState_data()
     QTest::addColumn<QString>("outcome");
 
     const GitHubPayloads payloads;
-    const QString issue = kRepo + u"/issues/1347"_qs;
-    const QString discussion = kRepo + u"/discussions/1"_qs;
-    QTest::newRow("open issue") << u"Issue"_qs << issue << 200 << json(payloads.issue({})) << u"open"_qs;
-    QTest::newRow("merged pull request") << u"PullRequest"_qs << kPull << 200
-                                         << json(payloads.pullRequest({.merged = true})) << u"merged"_qs;
-    QJsonObject withoutMerged = payloads.pullRequest({.state = u"closed"_qs});
-    withoutMerged.remove(u"merged"_qs);
+    const QString issue = kRepo + u"/issues/1347"_s;
+    const QString discussion = kRepo + u"/discussions/1"_s;
+    QTest::newRow("open issue") << u"Issue"_s << issue << 200 << TestData::compact(payloads.issue({})) << u"open"_s;
+    QTest::newRow("merged pull request") << u"PullRequest"_s << kPull << 200
+                                         << TestData::compact(payloads.pullRequest({.merged = true})) << u"merged"_s;
+    QJsonObject withoutMerged = payloads.pullRequest({.state = u"closed"_s});
+    withoutMerged.remove(u"merged"_s);
     QTest::newRow("pull request without merged")
-        << u"PullRequest"_qs << kPull << 200 << json(withoutMerged) << u"closed"_qs;
+        << u"PullRequest"_s << kPull << 200 << TestData::compact(withoutMerged) << u"closed"_s;
     // Open and not merged, though it carries a merge time: "merged" alone decides.
     QTest::newRow("GitHub's pull request example")
-        << u"PullRequest"_qs << kPull << 200 << example(u"openapi/GET-repos-pulls-number.200.pull-request.json"_qs)
-        << u"open"_qs;
+        << u"PullRequest"_s << kPull << 200
+        << TestData::example(u"openapi/GET-repos-pulls-number.200.pull-request.json"_s) << u"open"_s;
     QTest::newRow("discussion without state_reason")
-        << u"Discussion"_qs << discussion << 200 << json(payloads.discussion({})) << u"open"_qs;
-    QTest::newRow("resolved discussion") << u"Discussion"_qs << discussion << 200
-                                         << json(payloads.discussion({.stateReason = u"resolved"_qs}))
-                                         << u"resolved"_qs;
+        << u"Discussion"_s << discussion << 200 << TestData::compact(payloads.discussion({})) << u"open"_s;
+    QTest::newRow("resolved discussion") << u"Discussion"_s << discussion << 200
+                                         << TestData::compact(payloads.discussion({.stateReason = u"resolved"_s}))
+                                         << u"resolved"_s;
     QTest::newRow("release: asked, not read")
-        << u"Release"_qs << kRepo + u"/releases/1"_qs << 200 << htmlPage << u"no state"_qs;
+        << u"Release"_s << kRepo + u"/releases/1"_s << 200 << htmlPage << u"no state"_s;
     QTest::newRow("type compared exactly")
-        << u"pullrequest"_qs << kPull << 200 << json(payloads.pullRequest({})) << u"no state"_qs;
-    QTest::newRow("issue gone (404)") << u"Issue"_qs << issue << 404 << notFound
-                                      << u"error: keyNotFound(key: \"state\""_qs;
-    QTest::newRow("HTML page") << u"Discussion"_qs << discussion << 500 << htmlPage << u"error: dataCorrupted("_qs;
+        << u"pullrequest"_s << kPull << 200 << TestData::compact(payloads.pullRequest({})) << u"no state"_s;
+    QTest::newRow("issue gone (404)") << u"Issue"_s << issue << 404 << notFound
+                                      << u"error: keyNotFound(key: \"state\""_s;
+    QTest::newRow("HTML page") << u"Discussion"_s << discussion << 500 << htmlPage << u"error: dataCorrupted("_s;
 }
 
 void TestStatusFetchingService::fetchState()
@@ -159,7 +143,7 @@ void TestStatusFetchingService::fetchState()
     QFETCH(QString, outcome);
     m_env->server().injectFault(FaultTarget::path(path), Fault::reply(status, body));
 
-    const QString answer = ask(u"state"_qs, thread(type, path));
+    const QString answer = ask(u"state"_s, thread(type, path));
     QVERIFY2(answer.startsWith(outcome), qPrintable(answer));
     QCOMPARE(m_env->server().requests().size(), 1);
     QCOMPARE(m_env->server().requests().first().path, path);
@@ -174,17 +158,18 @@ void TestStatusFetchingService::fetchCIStatus_data()
     QTest::addColumn<QString>("ci");
 
     const GitHubPayloads payloads;
-    const QByteArray success = json(QJsonArray {payloads.status({})});
-    const QByteArray failure = json(QJsonArray {payloads.status({.state = u"failure"_qs})});
-    const QByteArray noRuns = json(payloads.checkRuns({}));
-    const QByteArray failedRun = json(payloads.checkRuns({payloads.checkRun({.conclusion = u"failure"_qs})}));
-    const QByteArray passedRun = json(payloads.checkRuns({payloads.checkRun({})}));
-    QTest::newRow("success status, no runs") << 200 << success << 200 << noRuns << u"passing"_qs;
-    QTest::newRow("success status, failed run") << 200 << success << 200 << failedRun << u"failed"_qs;
-    QTest::newRow("statuses 404 count as none") << 404 << notFound << 200 << passedRun << u"passing"_qs;
-    QTest::newRow("check runs as an HTML page count as none") << 200 << failure << 502 << htmlPage << u"failed"_qs;
-    QTest::newRow("both refused") << 403 << example(u"docs/error-403.rate-limit-exceeded.body.json"_qs) << 404
-                                  << notFound << u"none"_qs;
+    const QByteArray success = TestData::compact(QJsonArray {payloads.status({})});
+    const QByteArray failure = TestData::compact(QJsonArray {payloads.status({.state = u"failure"_s})});
+    const QByteArray noRuns = TestData::compact(payloads.checkRuns({}));
+    const QByteArray failedRun
+        = TestData::compact(payloads.checkRuns({payloads.checkRun({.conclusion = u"failure"_s})}));
+    const QByteArray passedRun = TestData::compact(payloads.checkRuns({payloads.checkRun({})}));
+    QTest::newRow("success status, no runs") << 200 << success << 200 << noRuns << u"passing"_s;
+    QTest::newRow("success status, failed run") << 200 << success << 200 << failedRun << u"failed"_s;
+    QTest::newRow("statuses 404 count as none") << 404 << notFound << 200 << passedRun << u"passing"_s;
+    QTest::newRow("check runs as an HTML page count as none") << 200 << failure << 502 << htmlPage << u"failed"_s;
+    QTest::newRow("both refused") << 403 << TestData::example(u"docs/error-403.rate-limit-exceeded.body.json"_s) << 404
+                                  << notFound << u"none"_s;
 }
 
 void TestStatusFetchingService::fetchCIStatus()
@@ -198,7 +183,7 @@ void TestStatusFetchingService::fetchCIStatus()
     m_env->server().injectFault(FaultTarget::path(kStatuses), Fault::reply(statusesStatus, statuses));
     m_env->server().injectFault(FaultTarget::path(kCheckRuns), Fault::reply(checkRunsStatus, checkRuns));
 
-    QCOMPARE(ask(u"ci"_qs, thread(u"PullRequest"_qs, kPull)), ci);
+    QCOMPARE(ask(u"ci"_s, thread(u"PullRequest"_s, kPull)), ci);
     QStringList paths;
     for (const RecordedRequest& request : m_env->server().requests())
         paths.append(request.path);
@@ -212,10 +197,10 @@ void TestStatusFetchingService::ciFailsOnlyWhenThePullRequestCannotBeRead_data()
     QTest::addColumn<std::optional<Fault>>("fault");
     QTest::addColumn<QString>("outcome");
 
-    QTest::newRow("404") << std::optional(Fault::reply(404, notFound)) << u"error: keyNotFound(key: \"title\""_qs;
-    QTest::newRow("HTML page") << std::optional(Fault::html(503)) << u"error: dataCorrupted("_qs;
-    QTest::newRow("connection dropped") << std::optional(Fault::dropConnection()) << u"error: TransportError("_qs;
-    QTest::newRow("no statuses_url") << std::optional<Fault>() << u"none"_qs;
+    QTest::newRow("404") << std::optional(Fault::reply(404, notFound)) << u"error: keyNotFound(key: \"title\""_s;
+    QTest::newRow("HTML page") << std::optional(Fault::html(503)) << u"error: dataCorrupted("_s;
+    QTest::newRow("connection dropped") << std::optional(Fault::dropConnection()) << u"error: TransportError("_s;
+    QTest::newRow("no statuses_url") << std::optional<Fault>() << u"none"_s;
 }
 
 void TestStatusFetchingService::ciFailsOnlyWhenThePullRequestCannotBeRead()
@@ -223,12 +208,12 @@ void TestStatusFetchingService::ciFailsOnlyWhenThePullRequestCannotBeRead()
     QFETCH(std::optional<Fault>, fault);
     QFETCH(QString, outcome);
     QJsonObject pullRequest = m_env->server().payloads().pullRequest({});
-    pullRequest.insert(u"statuses_url"_qs, QJsonValue::Null);
+    pullRequest.insert(u"statuses_url"_s, QJsonValue::Null);
     m_env->server().setResource(kPull, pullRequest);
     if (fault)
         m_env->server().injectFault(FaultTarget::path(kPull), *fault, FakeGitHub::always);
 
-    const QString answer = ask(u"ci"_qs, thread(u"PullRequest"_qs, kPull));
+    const QString answer = ask(u"ci"_s, thread(u"PullRequest"_s, kPull));
     QVERIFY2(answer.startsWith(outcome), qPrintable(answer));
     QTest::qWait(50);
     // Neither list is asked for (a dropped connection is retried once by Qt).
@@ -246,7 +231,7 @@ void TestStatusFetchingService::ciListsAreFetchedAtOnce()
 
     StatusFetchingService service(m_env->environment());
     std::optional<QString> ci;
-    Subscription subscription = service.fetchCIStatus(thread(u"PullRequest"_qs, kPull))
+    Subscription subscription = service.fetchCIStatus(thread(u"PullRequest"_s, kPull))
                                     .subscribe([&](QString word) { ci = word; }, [](RequestError) {});
     QTRY_COMPARE(m_env->server().requestsTo(kCheckRuns).size(), 1);
     QCOMPARE(m_env->server().requestsTo(kStatuses).first().outcome, RecordedRequest::Outcome::Pending);
@@ -254,7 +239,7 @@ void TestStatusFetchingService::ciListsAreFetchedAtOnce()
     QVERIFY(!ci);
 
     m_env->scheduler().advance(std::chrono::seconds(60));
-    QTRY_COMPARE(ci, std::optional(u"passing"_qs));
+    QTRY_COMPARE(ci, std::optional(u"passing"_s));
 }
 
 void TestStatusFetchingService::fetchReviewStatus_data()
@@ -265,12 +250,14 @@ void TestStatusFetchingService::fetchReviewStatus_data()
 
     const GitHubPayloads payloads;
     QTest::newRow("GitHub's example")
-        << 200 << example(u"openapi/GET-repos-pulls-number-reviews.200.pull-request-review-items.json"_qs)
-        << u"approved"_qs;
+        << 200 << TestData::example(u"openapi/GET-repos-pulls-number-reviews.200.pull-request-review-items.json"_s)
+        << u"approved"_s;
     QTest::newRow("approved, then changes requested")
-        << 200 << json(QJsonArray {payloads.review({}), payloads.review({.id = 81, .state = u"CHANGES_REQUESTED"_qs})})
-        << u"changes_requested"_qs;
-    QTest::newRow("404") << 404 << notFound << u"error: typeMismatch(type: Array"_qs;
+        << 200
+        << TestData::compact(
+               QJsonArray {payloads.review({}), payloads.review({.id = 81, .state = u"CHANGES_REQUESTED"_s})})
+        << u"changes_requested"_s;
+    QTest::newRow("404") << 404 << notFound << u"error: typeMismatch(type: Array"_s;
 }
 
 void TestStatusFetchingService::fetchReviewStatus()
@@ -278,9 +265,9 @@ void TestStatusFetchingService::fetchReviewStatus()
     QFETCH(int, status);
     QFETCH(QByteArray, reviews);
     QFETCH(QString, outcome);
-    m_env->server().injectFault(FaultTarget::path(kPull + u"/reviews"_qs), Fault::reply(status, reviews));
+    m_env->server().injectFault(FaultTarget::path(kPull + u"/reviews"_s), Fault::reply(status, reviews));
 
-    const QString answer = ask(u"review"_qs, thread(u"PullRequest"_qs, kPull));
+    const QString answer = ask(u"review"_s, thread(u"PullRequest"_s, kPull));
     QVERIFY2(answer.startsWith(outcome), qPrintable(answer));
     QCOMPARE(m_env->server().requests().size(), 1);
 }
@@ -293,31 +280,30 @@ void TestStatusFetchingService::answersWithoutSending_data()
     QTest::addColumn<std::optional<QString>>("url");
     QTest::addColumn<QString>("outcome");
 
-    const QString pr = u"PullRequest"_qs;
+    const QString pr = u"PullRequest"_s;
     const std::optional<QString> pull(kPull);
     const std::optional<QString> none;
-    const std::optional<QString> foreign(u"https://api.github.com/repos/o/r/pulls/1"_qs);
-    const std::optional<QString> unparsable(u"http://[::1"_qs);
-    QTest::newRow("state: no token") << u"state"_qs << false << pr << pull << u"error: noToken"_qs;
-    QTest::newRow("state: no subject URL") << u"state"_qs << true << pr << none << u"error: invalidURL"_qs;
-    QTest::newRow("state: unparsable URL") << u"state"_qs << true << pr << unparsable << u"error: invalidURL"_qs;
-    QTest::newRow("state: another host gets no token")
-        << u"state"_qs << true << pr << foreign << u"error: invalidURL"_qs;
-    QTest::newRow("ci: an issue") << u"ci"_qs << true << u"Issue"_qs << std::optional<QString>(kRepo + u"/issues/1"_qs)
-                                  << u"none"_qs;
-    QTest::newRow("ci: type compared exactly") << u"ci"_qs << true << u"Pullrequest"_qs << pull << u"none"_qs;
-    QTest::newRow("ci: no token") << u"ci"_qs << false << pr << pull << u"none"_qs;
-    QTest::newRow("ci: no subject URL") << u"ci"_qs << true << pr << none << u"none"_qs;
-    QTest::newRow("ci: unparsable URL") << u"ci"_qs << true << pr << unparsable << u"none"_qs;
-    QTest::newRow("ci: another host") << u"ci"_qs << true << pr << foreign << u"none"_qs;
-    QTest::newRow("review: another host") << u"review"_qs << true << pr << foreign << u"not_reviewed"_qs;
-    QTest::newRow("review: another host, no token") << u"review"_qs << false << pr << foreign << u"not_reviewed"_qs;
+    const std::optional<QString> foreign(u"https://api.github.com/repos/o/r/pulls/1"_s);
+    const std::optional<QString> unparsable(u"http://[::1"_s);
+    QTest::newRow("state: no token") << u"state"_s << false << pr << pull << u"error: noToken"_s;
+    QTest::newRow("state: no subject URL") << u"state"_s << true << pr << none << u"error: invalidURL"_s;
+    QTest::newRow("state: unparsable URL") << u"state"_s << true << pr << unparsable << u"error: invalidURL"_s;
+    QTest::newRow("state: another host gets no token") << u"state"_s << true << pr << foreign << u"error: invalidURL"_s;
+    QTest::newRow("ci: an issue") << u"ci"_s << true << u"Issue"_s << std::optional<QString>(kRepo + u"/issues/1"_s)
+                                  << u"none"_s;
+    QTest::newRow("ci: type compared exactly") << u"ci"_s << true << u"Pullrequest"_s << pull << u"none"_s;
+    QTest::newRow("ci: no token") << u"ci"_s << false << pr << pull << u"none"_s;
+    QTest::newRow("ci: no subject URL") << u"ci"_s << true << pr << none << u"none"_s;
+    QTest::newRow("ci: unparsable URL") << u"ci"_s << true << pr << unparsable << u"none"_s;
+    QTest::newRow("ci: another host") << u"ci"_s << true << pr << foreign << u"none"_s;
+    QTest::newRow("review: another host") << u"review"_s << true << pr << foreign << u"not_reviewed"_s;
+    QTest::newRow("review: another host, no token") << u"review"_s << false << pr << foreign << u"not_reviewed"_s;
     QTest::newRow("review: no number after pulls")
-        << u"review"_qs << true << pr << std::optional<QString>(kRepo + u"/pulls"_qs) << u"not_reviewed"_qs;
+        << u"review"_s << true << pr << std::optional<QString>(kRepo + u"/pulls"_s) << u"not_reviewed"_s;
     QTest::newRow("review: number not numeric")
-        << u"review"_qs << false << pr << std::optional<QString>(kPull + u"x"_qs) << u"not_reviewed"_qs;
-    QTest::newRow("review: no subject URL") << u"review"_qs << true << pr << none << u"not_reviewed"_qs;
-    QTest::newRow("review: no token once rewritten") << u"review"_qs << false << pr << pull << u"error: noToken"_qs;
+        << u"review"_s << false << pr << std::optional<QString>(kPull + u"x"_s) << u"not_reviewed"_s;
+    QTest::newRow("review: no subject URL") << u"review"_s << true << pr << none << u"not_reviewed"_s;
+    QTest::newRow("review: no token once rewritten") << u"review"_s << false << pr << pull << u"error: noToken"_s;
 }
 
 void TestStatusFetchingService::answersWithoutSending()
@@ -337,19 +323,19 @@ void TestStatusFetchingService::answersWithoutSending()
 
 void TestStatusFetchingService::everythingWorksBelowABaseWithAPath()
 {
-    useEnvironment(u"/api/v3"_qs);
+    useEnvironment(u"/api/v3"_s);
     const GitHubPayloads payloads = m_env->server().payloads();
     m_env->server().setResource(kPull, payloads.pullRequest({.merged = true, .headSha = kSha}));
     m_env->server().setResource(kStatuses, QJsonArray {payloads.status({})});
     m_env->server().setResource(kCheckRuns, payloads.checkRuns({payloads.checkRun({})}));
-    m_env->server().setResource(kPull + u"/reviews"_qs, QJsonArray {payloads.review({})});
-    const Notification pull = thread(u"PullRequest"_qs, kPull);
+    m_env->server().setResource(kPull + u"/reviews"_s, QJsonArray {payloads.review({})});
+    const Notification pull = thread(u"PullRequest"_s, kPull);
 
-    QCOMPARE(ask(u"state"_qs, pull), u"merged"_qs);
-    QCOMPARE(ask(u"ci"_qs, pull), u"passing"_qs);
-    QCOMPARE(ask(u"review"_qs, pull), u"approved"_qs);
+    QCOMPARE(ask(u"state"_s, pull), u"merged"_s);
+    QCOMPARE(ask(u"ci"_s, pull), u"passing"_s);
+    QCOMPARE(ask(u"review"_s, pull), u"approved"_s);
     for (const RecordedRequest& request : m_env->server().requests())
-        QVERIFY2(request.request.path.startsWith(u"/api/v3/repos/"_qs) && request.status == 200,
+        QVERIFY2(request.request.path.startsWith(u"/api/v3/repos/"_s) && request.status == 200,
             qPrintable(request.request.path));
     // The pull request, its statuses, its check runs and its reviews; the CI request
     // reads the pull request again from the cache.

@@ -1,12 +1,6 @@
-#include "ConsoleCapture.h"
-#include "FakeGitHub.h"
-#include "TestHome.h"
-#include "VirtualScheduler.h"
-#include "core/Environment.h"
-#include "github/HttpTransport.h"
+#include "GitHubTestEnvironment.h"
+#include "SessionToken.h"
 #include "signin/GitHubOAuthService.h"
-#include "storage/DebugLogger.h"
-#include "storage/PreferenceStore.h"
 #include "storage/SecureStorage.h"
 
 #include <QSignalSpy>
@@ -14,32 +8,23 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString kDeviceCodePath = QStringLiteral("/login/device/code");
-const QString kTokenPath = QStringLiteral("/login/oauth/access_token");
-const QString kClientId = QStringLiteral("Iv1.0a1b2c3d4e5f6a7b");
-const QString kDeviceCode = QStringLiteral("3584d83530557fdd1f46af8289938c8ef79f9dc5");
-const QString kToken = QStringLiteral("gho_16C7e42F292c6912E7710c838347Ae178B4a");
-
-// The service reads and writes the keyring item of the session: only ever the
-// throw-away one of scripts/with-test-session, never a desktop's.
-bool inTestSession()
-{
-    return !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
-}
+const QString kDeviceCodePath = u"/login/device/code"_s;
+const QString kTokenPath = u"/login/oauth/access_token"_s;
+const QString kClientId = u"Iv1.0a1b2c3d4e5f6a7b"_s;
+const QString kDeviceCode = u"3584d83530557fdd1f46af8289938c8ef79f9dc5"_s;
+const QString kToken = u"gho_16C7e42F292c6912E7710c838347Ae178B4a"_s;
 
 QJsonObject deviceCodeFields(std::optional<int> interval)
 {
-    QJsonObject fields {{QStringLiteral("device_code"), kDeviceCode},
-        {QStringLiteral("user_code"), QStringLiteral("WDJB-MJHT")},
-        {QStringLiteral("verification_uri"), QStringLiteral("https://github.com/login/device")},
-        {QStringLiteral("expires_in"), 900}};
+    QJsonObject fields {{u"device_code"_s, kDeviceCode}, {u"user_code"_s, u"WDJB-MJHT"_s},
+        {u"verification_uri"_s, u"https://github.com/login/device"_s}, {u"expires_in"_s, 900}};
     if (interval)
-        fields.insert(QStringLiteral("interval"), *interval);
+        fields.insert(u"interval"_s, *interval);
     return fields;
 }
 
@@ -78,56 +63,38 @@ private:
     bool pollsAfter(std::chrono::milliseconds step);
     // The debug-log entries so far, as "LEVEL message".
     QStringList logEntries();
-    std::optional<QString> storedToken();
 
-    std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<VirtualScheduler> m_scheduler;
-    ConsoleCapture m_console;
-    ConsoleCapture m_logEcho;
-    std::unique_ptr<DebugLogger> m_logger;
-    std::unique_ptr<PreferenceStore> m_preferences;
-    std::unique_ptr<HttpTransport> m_http;
-    std::unique_ptr<FakeGitHub> m_server;
-    Environment m_environment;
+    // The service reads and writes the token item of the test session's keyring.
+    std::unique_ptr<GitHubTestEnvironment> m_world;
+    FakeGitHub* m_server = nullptr;
+    VirtualScheduler* m_scheduler = nullptr;
+    HttpTransport* m_http = nullptr;
 };
 
 void TestGitHubOAuthService::init()
 {
-    if (!inTestSession())
+    if (!SessionToken::inKeyringTestSession())
         QSKIP("Writes the token item of the keyring: run it through scripts/with-test-session");
-    m_home = std::make_unique<TestHome>();
-    m_scheduler = std::make_unique<VirtualScheduler>();
-    m_console.clear();
-    m_logEcho.clear();
-    m_logger = std::make_unique<DebugLogger>(*m_scheduler, m_logEcho);
-    m_preferences = std::make_unique<PreferenceStore>();
-    m_http = std::make_unique<HttpTransport>(*m_scheduler, m_home->cacheHome());
-    m_server = std::make_unique<FakeGitHub>();
-    QVERIFY(m_server->listen());
+    m_world = std::make_unique<GitHubTestEnvironment>();
+    m_server = &m_world->server();
+    m_scheduler = &m_world->scheduler();
+    m_http = &m_world->http();
+    m_world->environment().oauthClientId = kClientId;
     m_server->setDeviceCodeReply(OAuthReply::fields(200, deviceCodeFields(std::nullopt)));
-    m_environment = Environment {m_scheduler.get(), &m_console, m_logger.get(), m_preferences.get(), m_http.get(),
-        GitHubEndpoints(m_server->apiBaseUrl().toString(), m_server->webBaseUrl().toString()), kClientId};
-    SecureStorage(m_environment).deleteToken();
-    m_console.clear();
+    m_world->signOut();
 }
 
 void TestGitHubOAuthService::cleanup()
 {
-    if (!m_server)
-        return;
-    SecureStorage(m_environment).deleteToken();
-    m_server.reset();
-    m_http.reset();
-    m_preferences.reset();
-    m_logger.reset();
-    m_scheduler.reset();
-    m_home.reset();
+    if (m_world)
+        m_world->signOut();
+    m_world.reset();
 }
 
 std::unique_ptr<GitHubOAuthService> TestGitHubOAuthService::makeService()
 {
-    auto service = std::make_unique<GitHubOAuthService>(m_environment);
-    m_console.clear();
+    auto service = std::make_unique<GitHubOAuthService>(m_world->environment());
+    m_world->console().clear();
     return service;
 }
 
@@ -152,19 +119,11 @@ QStringList TestGitHubOAuthService::logEntries()
 {
     QCoreApplication::processEvents();
     QStringList entries;
-    for (const LogEntry& entry : m_logger->logs()) {
+    for (const LogEntry& entry : m_world->logger().logs()) {
         if (entry.source == QLatin1String("OAuth"))
             entries.append(rawValue(entry.level) + u' ' + entry.message);
     }
     return entries;
-}
-
-std::optional<QString> TestGitHubOAuthService::storedToken()
-{
-    ConsoleCapture quiet;
-    Environment environment = m_environment;
-    environment.console = &quiet;
-    return SecureStorage(environment).getToken();
 }
 
 void TestGitHubOAuthService::requestsAndLogsOfASuccessfulFlow()
@@ -192,33 +151,30 @@ void TestGitHubOAuthService::requestsAndLogsOfASuccessfulFlow()
 
     QStringList entries = logEntries();
     QCOMPARE(entries.size(), 13);
-    QVERIFY(entries[6].startsWith(QStringLiteral("DEBUG Response Headers: [\"Cache-Control\": \"no-store\"")));
+    QVERIFY(entries[6].startsWith(u"DEBUG Response Headers: [\"Cache-Control\": \"no-store\""_s));
     entries.removeAt(6);
     const QString reply
         = QStringLiteral("{\"device_code\":\"<redacted>\",\"expires_in\":900,\"user_code\":\"WDJB-MJHT\","
                          "\"verification_uri\":\"https://github.com/login/device\"}");
     QCOMPARE(entries,
-        (QStringList {QStringLiteral("INFO Starting device flow authentication"),
-            QStringLiteral("INFO Requesting device code from: ") + m_server->url().toString() + kDeviceCodePath,
-            QStringLiteral("DEBUG Request body: client_id=") + kClientId
-                + QStringLiteral("&scope=notifications%20repo%20read:user"),
-            QStringLiteral("DEBUG Client ID: ") + kClientId,
-            QStringLiteral("DEBUG Scopes: notifications repo read:user"), QStringLiteral("DEBUG HTTP Status Code: 200"),
-            QStringLiteral("DEBUG HTTP Status: 200"), QStringLiteral("DEBUG Raw response: ") + reply,
-            QStringLiteral("DEBUG Device code response: ") + reply, QStringLiteral("SUCCESS Device code received"),
-            QStringLiteral("INFO User code: WDJB-MJHT"),
-            QStringLiteral("INFO Verification URL: https://github.com/login/device")}));
+        (QStringList {u"INFO Starting device flow authentication"_s,
+            u"INFO Requesting device code from: "_s + m_server->url().toString() + kDeviceCodePath,
+            u"DEBUG Request body: client_id="_s + kClientId + u"&scope=notifications%20repo%20read:user"_s,
+            u"DEBUG Client ID: "_s + kClientId, u"DEBUG Scopes: notifications repo read:user"_s,
+            u"DEBUG HTTP Status Code: 200"_s, u"DEBUG HTTP Status: 200"_s, u"DEBUG Raw response: "_s + reply,
+            u"DEBUG Device code response: "_s + reply, u"SUCCESS Device code received"_s,
+            u"INFO User code: WDJB-MJHT"_s, u"INFO Verification URL: https://github.com/login/device"_s}));
 
-    QCOMPARE(m_console.lines(),
-        (QStringList {QStringLiteral("🔄 OAuth: Started polling for authorization (interval: 5s)"),
-            QStringLiteral("✅ OAuth: Successfully obtained access token via device flow"),
-            QStringLiteral("Token saved securely in Keychain."), QStringLiteral("🔐 OAuth: Token stored securely"),
-            QStringLiteral("✅ OAuth: Device flow authentication complete - isAuthenticated = true")}));
+    QCOMPARE(m_world->console().lines(),
+        (QStringList {u"🔄 OAuth: Started polling for authorization (interval: 5s)"_s,
+            u"✅ OAuth: Successfully obtained access token via device flow"_s, u"Token saved securely in Keychain."_s,
+            u"🔐 OAuth: Token stored securely"_s,
+            u"✅ OAuth: Device flow authentication complete - isAuthenticated = true"_s}));
     QVERIFY(service->isAuthenticated());
     QVERIFY(!service->isAuthenticating());
     QCOMPARE(service->userCode(), std::nullopt);
     QCOMPARE(service->verificationURI(), std::nullopt);
-    QCOMPARE(storedToken(), kToken);
+    QCOMPARE(SessionToken::stored(), kToken);
     QVERIFY(!pollsAfter(60s));
 }
 
@@ -237,8 +193,8 @@ void TestGitHubOAuthService::pollingPeriod()
     m_server->setDeviceCodeReply(OAuthReply::fields(200, deviceCodeFields(replyInterval)));
     auto service = makeService();
     startPolling(*service);
-    QCOMPARE(m_console.lines(),
-        QStringList {QStringLiteral("🔄 OAuth: Started polling for authorization (interval: %1s)").arg(period)});
+    QCOMPARE(m_world->console().lines(),
+        QStringList {u"🔄 OAuth: Started polling for authorization (interval: %1s)"_s.arg(period)});
     for (int round = 0; round < 2; ++round) {
         QVERIFY(!pollsAfter(std::chrono::seconds(period) - 1ms));
         QVERIFY(pollsAfter(1ms));
@@ -255,13 +211,12 @@ void TestGitHubOAuthService::twoSlowDownsAddTenSeconds()
     QVERIFY(pollsAfter(10s));
     QVERIFY(!pollsAfter(15s - 1ms));
     QVERIFY(pollsAfter(1ms));
-    QCOMPARE(m_console.lines(),
-        (QStringList {QStringLiteral("🔄 OAuth: Started polling for authorization (interval: 5s)"),
-            QStringLiteral("⚠️ OAuth: Rate limited, increasing poll interval"),
-            QStringLiteral("🔄 OAuth: Started polling for authorization (interval: 10s)"),
-            QStringLiteral("⚠️ OAuth: Rate limited, increasing poll interval"),
-            QStringLiteral("🔄 OAuth: Started polling for authorization (interval: 15s)"),
-            QStringLiteral("⏳ OAuth: Authorization pending...")}));
+    QCOMPARE(m_world->console().lines(),
+        (QStringList {u"🔄 OAuth: Started polling for authorization (interval: 5s)"_s,
+            u"⚠️ OAuth: Rate limited, increasing poll interval"_s,
+            u"🔄 OAuth: Started polling for authorization (interval: 10s)"_s,
+            u"⚠️ OAuth: Rate limited, increasing poll interval"_s,
+            u"🔄 OAuth: Started polling for authorization (interval: 15s)"_s, u"⏳ OAuth: Authorization pending..."_s}));
 }
 
 void TestGitHubOAuthService::authorizationPendingChangesNoPublishedState()
@@ -274,11 +229,11 @@ void TestGitHubOAuthService::authorizationPendingChangesNoPublishedState()
         new QSignalSpy(service.get(), &GitHubOAuthService::debugInfoChanged),
         new QSignalSpy(service.get(), &GitHubOAuthService::stateChanged)};
     QVERIFY(pollsAfter(5s));
-    QCOMPARE(m_console.lines().constLast(), QStringLiteral("⏳ OAuth: Authorization pending..."));
+    QCOMPARE(m_world->console().lines().constLast(), u"⏳ OAuth: Authorization pending..."_s);
     for (QSignalSpy* spy : spies)
         QCOMPARE(spy->count(), 0);
     qDeleteAll(spies);
-    QCOMPARE(service->debugInfo(), QStringLiteral("Device code received! User code: WDJB-MJHT"));
+    QCOMPARE(service->debugInfo(), u"Device code received! User code: WDJB-MJHT"_s);
     QVERIFY(pollsAfter(5s));
 }
 
@@ -289,13 +244,12 @@ void TestGitHubOAuthService::pollRepliesThatKeepPolling_data()
     QTest::newRow("other error with a description: only the description")
         << QByteArray(
                R"({"error":"incorrect_device_code","error_description":"The device_code provided is not valid."})")
-        << QStringLiteral("❌ OAuth: Device flow error: The device_code provided is not valid.");
-    QTest::newRow("other error without description")
-        << QByteArray(R"({"error":"device_flow_disabled"})")
-        << QStringLiteral("❌ OAuth: Unknown device flow error: device_flow_disabled");
-    QTest::newRow("empty body") << QByteArray() << QStringLiteral("❌ OAuth: No data received during polling");
+        << u"❌ OAuth: Device flow error: The device_code provided is not valid."_s;
+    QTest::newRow("other error without description") << QByteArray(R"({"error":"device_flow_disabled"})")
+                                                     << u"❌ OAuth: Unknown device flow error: device_flow_disabled"_s;
+    QTest::newRow("empty body") << QByteArray() << u"❌ OAuth: No data received during polling"_s;
     QTest::newRow("not JSON") << QByteArray("error=authorization_pending")
-                              << QStringLiteral("❌ OAuth: Error parsing polling response: illegal value");
+                              << u"❌ OAuth: Error parsing polling response: illegal value"_s;
     QTest::newRow("neither token nor error: nothing") << QByteArray(R"({"interval":5})") << QString();
     QTest::newRow("not an object: nothing") << QByteArray(R"(["access_token"])") << QString();
 }
@@ -307,9 +261,9 @@ void TestGitHubOAuthService::pollRepliesThatKeepPolling()
     auto service = makeService();
     m_server->queueTokenReply(OAuthReply::raw(200, body));
     startPolling(*service);
-    m_console.clear();
+    m_world->console().clear();
     QVERIFY(pollsAfter(5s));
-    QCOMPARE(m_console.lines(), line.isEmpty() ? QStringList() : QStringList {line});
+    QCOMPARE(m_world->console().lines(), line.isEmpty() ? QStringList() : QStringList {line});
     QCOMPARE(service->state(), GitHubOAuthService::State::Polling);
     QVERIFY(pollsAfter(5s));
 }
@@ -320,10 +274,9 @@ void TestGitHubOAuthService::expiryAndDenialEndTheFlow_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("line");
-    QTest::newRow("expired_token") << true << 4 << QStringLiteral("Device code expired")
-                                   << QStringLiteral("❌ OAuth: Device code expired");
-    QTest::newRow("access_denied") << false << 5 << QStringLiteral("User denied authorization")
-                                   << QStringLiteral("❌ OAuth: User denied authorization");
+    QTest::newRow("expired_token") << true << 4 << u"Device code expired"_s << u"❌ OAuth: Device code expired"_s;
+    QTest::newRow("access_denied") << false << 5 << u"User denied authorization"_s
+                                   << u"❌ OAuth: User denied authorization"_s;
 }
 
 void TestGitHubOAuthService::expiryAndDenialEndTheFlow()
@@ -336,7 +289,7 @@ void TestGitHubOAuthService::expiryAndDenialEndTheFlow()
     m_server->queueTokenReply(expired ? OAuthReply::expired() : OAuthReply::denied());
     startPolling(*service);
     QVERIFY(pollsAfter(5s));
-    QCOMPARE(m_console.lines().constLast(), line);
+    QCOMPARE(m_world->console().lines().constLast(), line);
     QCOMPARE(service->state(), GitHubOAuthService::State::Failed);
     QVERIFY(!service->isAuthenticating());
     QVERIFY(!service->isAuthenticated());
@@ -344,9 +297,9 @@ void TestGitHubOAuthService::expiryAndDenialEndTheFlow()
     QCOMPARE(service->authenticationError()->localizedDescription(), description);
     const OAuthError* error = service->authenticationError()->oauthError();
     QVERIFY(error);
-    QCOMPARE(*error, (OAuthError {QStringLiteral("OAuthError"), code, description, std::nullopt}));
+    QCOMPARE(*error, (OAuthError {u"OAuthError"_s, code, description, std::nullopt}));
     QVERIFY(!pollsAfter(60s));
-    QCOMPARE(storedToken(), std::nullopt);
+    QCOMPARE(SessionToken::stored(), std::nullopt);
 }
 
 void TestGitHubOAuthService::deviceCodeFailures_data()
@@ -359,38 +312,32 @@ void TestGitHubOAuthService::deviceCodeFailures_data()
     QTest::addColumn<QString>("debugInfo");
     QTest::addColumn<QStringList>("lastEntries");
 
-    QTest::newRow("HTTP 404") << 404 << QByteArray(R"({"error":"Not Found"})") << 404
-                              << QStringLiteral("GitHub returned HTTP 404")
-                              << QStringLiteral("Device code request failed")
-                              << QStringLiteral("GitHub returned HTTP 404")
-                              << QStringList {QStringLiteral("ERROR GitHub returned HTTP 404"),
-                                     QStringLiteral(R"(DEBUG Error response body: {"error":"Not Found"})")};
+    QTest::newRow("HTTP 404") << 404 << QByteArray(R"({"error":"Not Found"})") << 404 << u"GitHub returned HTTP 404"_s
+                              << u"Device code request failed"_s << u"GitHub returned HTTP 404"_s
+                              << QStringList {u"ERROR GitHub returned HTTP 404"_s,
+                                     uR"(DEBUG Error response body: {"error":"Not Found"})"_s};
     QTest::newRow("error without error_description")
-        << 200 << QByteArray(R"({"error":"unauthorized_client"})") << 3
-        << QStringLiteral("GitHub API Error: Unknown error") << QStringLiteral("Error type: unauthorized_client")
-        << QStringLiteral("GitHub API Error: Unknown error")
-        << QStringList {QStringLiteral("ERROR GitHub API error: unauthorized_client - Unknown error")};
+        << 200 << QByteArray(R"({"error":"unauthorized_client"})") << 3 << u"GitHub API Error: Unknown error"_s
+        << u"Error type: unauthorized_client"_s << u"GitHub API Error: Unknown error"_s
+        << QStringList {u"ERROR GitHub API error: unauthorized_client - Unknown error"_s};
     QTest::newRow("missing verification_uri: the keys it had")
         << 200 << QByteArray(R"({"device_code":"dc1","user_code":"AB-CD","interval":5})") << 4
-        << QStringLiteral("Invalid device code response from GitHub")
-        << QStringLiteral("Missing required fields: device_code, user_code, or verification_uri")
-        << QStringLiteral("Invalid device code response: missing required fields")
-        << QStringList {QStringLiteral("ERROR Missing required fields in device code response"),
-               QStringLiteral("DEBUG Available keys: device_code, interval, user_code")};
-    QTest::newRow("empty body") << 200 << QByteArray() << 2 << QStringLiteral("No data received from GitHub")
-                                << QStringLiteral("Empty response from device code request")
-                                << QStringLiteral("No data received from GitHub")
-                                << QStringList {QStringLiteral("ERROR No data received from device code request")};
+        << u"Invalid device code response from GitHub"_s
+        << u"Missing required fields: device_code, user_code, or verification_uri"_s
+        << u"Invalid device code response: missing required fields"_s
+        << QStringList {u"ERROR Missing required fields in device code response"_s,
+               u"DEBUG Available keys: device_code, interval, user_code"_s};
+    QTest::newRow("empty body") << 200 << QByteArray() << 2 << u"No data received from GitHub"_s
+                                << u"Empty response from device code request"_s << u"No data received from GitHub"_s
+                                << QStringList {u"ERROR No data received from device code request"_s};
     QTest::newRow("form-encoded instead of JSON")
-        << 200 << QByteArray("device_code=dc1&user_code=AB-CD") << 6
-        << QStringLiteral("JSON parsing error: illegal value") << QStringLiteral("Unable to parse GitHub response")
-        << QStringLiteral("JSON parsing error: illegal value")
-        << QStringList {QStringLiteral("DEBUG Raw response: device_code=<redacted>&user_code=AB-CD"),
-               QStringLiteral("ERROR JSON parsing error: illegal value")};
-    QTest::newRow("an array") << 200 << QByteArray("[]") << 5 << QStringLiteral("Failed to parse GitHub response")
-                              << QStringLiteral("Response is not valid JSON")
-                              << QStringLiteral("Failed to parse GitHub response")
-                              << QStringList {QStringLiteral("ERROR Failed to parse device code response as JSON")};
+        << 200 << QByteArray("device_code=dc1&user_code=AB-CD") << 6 << u"JSON parsing error: illegal value"_s
+        << u"Unable to parse GitHub response"_s << u"JSON parsing error: illegal value"_s
+        << QStringList {u"DEBUG Raw response: device_code=<redacted>&user_code=AB-CD"_s,
+               u"ERROR JSON parsing error: illegal value"_s};
+    QTest::newRow("an array") << 200 << QByteArray("[]") << 5 << u"Failed to parse GitHub response"_s
+                              << u"Response is not valid JSON"_s << u"Failed to parse GitHub response"_s
+                              << QStringList {u"ERROR Failed to parse device code response as JSON"_s};
 }
 
 void TestGitHubOAuthService::deviceCodeFailures()
@@ -413,7 +360,7 @@ void TestGitHubOAuthService::deviceCodeFailures()
     QCOMPARE(service->authenticationError()->localizedDescription(), description);
     const OAuthError* error = service->authenticationError()->oauthError();
     QVERIFY(error);
-    QCOMPARE(*error, (OAuthError {QStringLiteral("OAuthError"), code, description, reason}));
+    QCOMPARE(*error, (OAuthError {u"OAuthError"_s, code, description, reason}));
     const QStringList entries = logEntries();
     QCOMPARE(entries.mid(entries.size() - lastEntries.size()), lastEntries);
     QVERIFY(!pollsAfter(60s));
@@ -426,12 +373,10 @@ void TestGitHubOAuthService::configurationFailures_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("debugInfo");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("no client id") << QString() << QStringLiteral("https://github.com")
-                                  << QStringLiteral("Invalid OAuth client ID configuration") << QString()
-                                  << QStringLiteral("ERROR Invalid client ID");
-    QTest::newRow("web base is no address")
-        << kClientId << QStringLiteral("github dot com") << QStringLiteral("Invalid OAuth redirect URI")
-        << QStringLiteral("Invalid device code URL") << QStringLiteral("ERROR Invalid device code URL");
+    QTest::newRow("no client id") << QString() << u"https://github.com"_s << u"Invalid OAuth client ID configuration"_s
+                                  << QString() << u"ERROR Invalid client ID"_s;
+    QTest::newRow("web base is no address") << kClientId << u"github dot com"_s << u"Invalid OAuth redirect URI"_s
+                                            << u"Invalid device code URL"_s << u"ERROR Invalid device code URL"_s;
 }
 
 void TestGitHubOAuthService::configurationFailures()
@@ -441,8 +386,8 @@ void TestGitHubOAuthService::configurationFailures()
     QFETCH(QString, description);
     QFETCH(QString, debugInfo);
     QFETCH(QString, entry);
-    m_environment.oauthClientId = clientId;
-    m_environment.endpoints = GitHubEndpoints(m_server->apiBaseUrl().toString(), webBase);
+    m_world->environment().oauthClientId = clientId;
+    m_world->environment().endpoints = GitHubEndpoints(m_server->apiBaseUrl().toString(), webBase);
     auto service = makeService();
     service->startDeviceFlow();
     QVERIFY(!service->isAuthenticating());
@@ -461,26 +406,26 @@ void TestGitHubOAuthService::startingAgainWhilePollingReplacesTheCodes()
     startPolling(*service);
     QVERIFY(!pollsAfter(3s));
     QJsonObject second = deviceCodeFields(8);
-    second.insert(QStringLiteral("user_code"), QStringLiteral("QRST-UVWX"));
+    second.insert(u"user_code"_s, u"QRST-UVWX"_s);
     m_server->setDeviceCodeReply(OAuthReply::fields(200, second));
     service->startDeviceFlow();
     QCOMPARE(service->state(), GitHubOAuthService::State::RequestingCode);
     // The first flow's timer would fire now: only the device-code request may be out.
     m_scheduler->advance(2s);
     QCOMPARE(m_http->requestsInFlight(), 1);
-    QTRY_COMPARE(service->userCode(), QStringLiteral("QRST-UVWX"));
+    QTRY_COMPARE(service->userCode(), u"QRST-UVWX"_s);
     QVERIFY(!pollsAfter(8s - 1ms));
     QVERIFY(pollsAfter(1ms));
 }
 
 void TestGitHubOAuthService::storedTokenStartsAuthenticatedWithoutRequests()
 {
-    SecureStorage(m_environment).saveToken(kToken);
-    m_console.clear();
-    GitHubOAuthService service(m_environment);
+    SecureStorage(m_world->environment()).saveToken(kToken);
+    m_world->console().clear();
+    GitHubOAuthService service(m_world->environment());
     QVERIFY(service.isAuthenticated());
     QVERIFY(!service.isAuthenticating());
-    QCOMPARE(m_console.lines().constLast(), QStringLiteral("🔐 OAuth: Found existing authentication"));
+    QCOMPARE(m_world->console().lines().constLast(), u"🔐 OAuth: Found existing authentication"_s);
     QCOMPARE(m_http->requestsInFlight(), 0);
     QCOMPARE(m_scheduler->pendingCount(), 0);
 }
@@ -498,19 +443,19 @@ void TestGitHubOAuthService::destroyedDuringPollingSendsAndStoresNothing()
     QTest::qWait(100);
     QVERIFY(!pollsAfter(60s));
     QCOMPARE(m_server->requestsTo(kTokenPath).size(), 1);
-    QVERIFY(m_console.linesStartingWith(QStringLiteral("✅")).isEmpty());
-    QCOMPARE(storedToken(), std::nullopt);
+    QVERIFY(m_world->console().linesStartingWith(u"✅"_s).isEmpty());
+    QCOMPARE(SessionToken::stored(), std::nullopt);
 }
 
 void TestGitHubOAuthService::noSecretInAnyLine()
 {
-    const QString secretCode = QStringLiteral("SECRET-DEVICE-CODE-0123456789abcdef");
-    const QString secretToken = QStringLiteral("gho_SECRETTOKEN0123456789");
+    const QString secretCode = u"SECRET-DEVICE-CODE-0123456789abcdef"_s;
+    const QString secretToken = u"gho_SECRETTOKEN0123456789"_s;
     QJsonObject reply = deviceCodeFields(5);
-    reply.insert(QStringLiteral("device_code"), secretCode);
+    reply.insert(u"device_code"_s, secretCode);
     m_server->setDeviceCodeReply(OAuthReply::fields(200, reply));
     m_server->queueTokenReply(OAuthReply::pending());
-    m_server->queueTokenReply(OAuthReply::error(QStringLiteral("incorrect_device_code"), QStringLiteral("Bad code")));
+    m_server->queueTokenReply(OAuthReply::error(u"incorrect_device_code"_s, u"Bad code"_s));
     m_server->queueTokenReply(OAuthReply::slowDown(10));
     m_server->queueTokenReply(OAuthReply::success(secretToken));
     auto service = makeService();
@@ -521,17 +466,17 @@ void TestGitHubOAuthService::noSecretInAnyLine()
     QVERIFY(pollsAfter(10s));
     QCOMPARE(service->state(), GitHubOAuthService::State::Succeeded);
     // A failing reply that still carries a code is logged whole, too.
-    reply.remove(QStringLiteral("user_code"));
+    reply.remove(u"user_code"_s);
     m_server->setDeviceCodeReply(OAuthReply::fields(200, reply));
     service->startDeviceFlow();
     QTRY_COMPARE(service->state(), GitHubOAuthService::State::Failed);
 
     logEntries();
-    const QStringList lines = m_console.lines() + m_logEcho.lines();
+    const QStringList lines = m_world->console().lines() + m_world->logEcho().lines();
     QVERIFY(lines.size() > 25);
     for (const QString& line : lines) {
         QVERIFY2(!line.contains(secretCode) && !line.contains(secretToken), qPrintable(line));
-        QVERIFY2(!line.contains(QStringLiteral("SECRET")), qPrintable(line));
+        QVERIFY2(!line.contains(u"SECRET"_s), qPrintable(line));
     }
 }
 
