@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <signal.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -14,11 +16,15 @@ namespace {
 const QString kToken = u"ghp_headless"_s;
 const QString kRepository = u"octocat/Hello-World"_s;
 const QString kSha = u"6dcb09b5b57875f334f61aebed695e2e4193db5e"_s;
+const QString kIssuedToken = u"gho_16C7e42F292c6912E7710c838347Ae178B4a"_s;
+const QString kDeviceCode = u"3584d83530557fdd1f46af8289938c8ef79f9dc5"_s;
+constexpr int kTimeoutMs = 20000;
 
 } // namespace
 
-// Runs `tidewhelk --headless --once` as a user or a script would, against the fake GitHub.
-class TestHeadless : public QObject
+// Runs `tidewhelk --headless` and `tidewhelk --sign-in` as a user or a script would,
+// against the fake GitHub.
+class TestApp : public QObject
 {
     Q_OBJECT
 
@@ -30,17 +36,24 @@ private Q_SLOTS:
     void exitCode();
     void addAssignment_data();
     void addAssignment();
+    void signInOutcome_data();
+    void signInOutcome();
+    void signInInterruptionCancels_data();
+    void signInInterruptionCancels();
 
 private:
     void addPullRequestThread();
     void addMergedAssignment();
+    // GitHub's example reply, asking for polls every `interval` seconds.
+    OAuthReply deviceCodeReply(int interval) const;
+    void startSignIn(const OAuthReply& deviceCodeReply);
 
     std::unique_ptr<AppProcess> m_app;
     FakeGitHub* m_server = nullptr;
     QProcess* m_process = nullptr;
 };
 
-void TestHeadless::init()
+void TestApp::init()
 {
     if (!SessionToken::inKeyringTestSession())
         QSKIP("Writes the token item of the keyring: run it through scripts/with-test-session");
@@ -50,12 +63,12 @@ void TestHeadless::init()
     m_server->setToken(kToken);
 }
 
-void TestHeadless::cleanup()
+void TestApp::cleanup()
 {
     m_app.reset();
 }
 
-void TestHeadless::addPullRequestThread()
+void TestApp::addPullRequestThread()
 {
     const GitHubPayloads payloads = m_server->payloads();
     m_server->addNotification(payloads.thread({.id = u"1"_s,
@@ -72,7 +85,7 @@ void TestHeadless::addPullRequestThread()
         QJsonArray {payloads.status({.repository = kRepository, .sha = kSha, .state = u"pending"_s})});
 }
 
-void TestHeadless::addMergedAssignment()
+void TestApp::addMergedAssignment()
 {
     const GitHubPayloads payloads = m_server->payloads();
     m_server->addAssignedIssue(payloads.issue({.id = 9,
@@ -85,7 +98,7 @@ void TestHeadless::addMergedAssignment()
         payloads.pullRequest({.id = 9, .repository = kRepository, .number = 9, .merged = true}));
 }
 
-void TestHeadless::syncsRefreshesStoresAndExitsZero()
+void TestApp::syncsRefreshesStoresAndExitsZero()
 {
     addPullRequestThread();
     addMergedAssignment();
@@ -125,7 +138,7 @@ void TestHeadless::syncsRefreshesStoresAndExitsZero()
     QVERIFY(preferences.date(PreferenceKeys::lastPullDateAssignments));
 }
 
-void TestHeadless::exitCode_data()
+void TestApp::exitCode_data()
 {
     QTest::addColumn<QString>("storedToken");
     QTest::addColumn<QString>("failingPath"); // empty: none
@@ -142,7 +155,7 @@ void TestHeadless::exitCode_data()
                           "Array but found an object instead. (at [])");
 }
 
-void TestHeadless::exitCode()
+void TestApp::exitCode()
 {
     QFETCH(QString, storedToken);
     QFETCH(QString, failingPath);
@@ -160,7 +173,7 @@ void TestHeadless::exitCode()
     QVERIFY2(lines.contains(line), qPrintable(lines.join(u'\n')));
 }
 
-void TestHeadless::addAssignment_data()
+void TestApp::addAssignment_data()
 {
     QTest::addColumn<bool>("signedIn");
     QTest::addColumn<QString>("path"); // under the fake GitHub's web base, or a whole address
@@ -173,7 +186,7 @@ void TestHeadless::addAssignment_data()
     QTest::newRow("no token: sign in") << false << u"/octocat/Hello-World/pull/9"_s << 2 << QString();
 }
 
-void TestHeadless::addAssignment()
+void TestApp::addAssignment()
 {
     QFETCH(bool, signedIn);
     QFETCH(QString, path);
@@ -200,5 +213,90 @@ void TestHeadless::addAssignment()
     }
 }
 
-QTEST_GUILESS_MAIN(TestHeadless)
-#include "tst_headless.moc"
+OAuthReply TestApp::deviceCodeReply(int interval) const
+{
+    return OAuthReply::deviceCode(
+        m_server->url().toString() + u"/login/device"_s, kDeviceCode, u"WDJB-MJHT"_s, 900, interval);
+}
+
+void TestApp::startSignIn(const OAuthReply& deviceCodeReply)
+{
+    m_server->setDeviceCodeReply(deviceCodeReply);
+    QProcessEnvironment environment;
+    environment.insert(u"TIDEWHELK_CLIENT_ID"_s, u"Iv1.0a1b2c3d4e5f6a7b"_s);
+    m_app->start({u"--sign-in"_s}, environment);
+    QVERIFY(m_process->waitForStarted());
+}
+
+void TestApp::signInOutcome_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("authorized after one pending poll: token stored")
+        << u"authorized"_s << 0 << u"Signed in to GitHub; the token is stored."_s << true;
+    QTest::newRow("denied: nothing stored")
+        << u"denied"_s << 1 << u"Sign-in failed: User denied authorization"_s << false;
+    QTest::newRow("expired: nothing stored") << u"expired"_s << 1 << u"Sign-in failed: Device code expired"_s << false;
+    QTest::newRow("device code refused with 404")
+        << u"refused"_s << 1 << u"Sign-in failed: GitHub returned HTTP 404"_s << false;
+}
+
+void TestApp::signInOutcome()
+{
+    QFETCH(QString, script);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(bool, stored);
+    m_server->queueTokenReply(OAuthReply::pending());
+    if (script == QLatin1String("authorized"))
+        m_server->queueTokenReply(OAuthReply::success(kIssuedToken));
+    else if (script == QLatin1String("denied"))
+        m_server->queueTokenReply(OAuthReply::denied());
+    else if (script == QLatin1String("expired"))
+        m_server->queueTokenReply(OAuthReply::expired());
+    startSignIn(
+        script == QLatin1String("refused") ? OAuthReply::raw(404, R"({"error":"Not Found"})") : deviceCodeReply(0));
+
+    QVERIFY(m_app->waitForExit(kTimeoutMs));
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_process->exitCode(), exitCode);
+    const QString output = m_app->output();
+    const QString errors = QString::fromUtf8(m_process->readAllStandardError());
+    QVERIFY2((exitCode == 0 ? output : errors).split(u'\n').contains(message), qPrintable(output + errors));
+    if (script != QLatin1String("refused")) {
+        QVERIFY(output.split(u'\n').contains(
+            u"To sign in, open "_s + m_server->url().toString() + u"/login/device and enter the code WDJB-MJHT"_s));
+        QCOMPARE(m_server->requestsTo(u"/login/oauth/access_token"_s).size(), 2);
+    }
+    QVERIFY(!output.contains(kDeviceCode) && !output.contains(kIssuedToken));
+    QCOMPARE(SessionToken::stored(), stored ? std::optional<QString>(kIssuedToken) : std::nullopt);
+}
+
+void TestApp::signInInterruptionCancels_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("Ctrl-C") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+void TestApp::signInInterruptionCancels()
+{
+    QFETCH(int, signalNumber);
+    m_server->queueTokenReply(OAuthReply::success(kIssuedToken));
+    // Five seconds before the first poll: the signal comes long before it.
+    startSignIn(deviceCodeReply(5));
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->output().contains(u"Waiting for GitHub"_s), kTimeoutMs);
+    QCOMPARE(::kill(static_cast<pid_t>(m_process->processId()), signalNumber), 0);
+    QVERIFY(m_app->waitForExit(kTimeoutMs));
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_process->exitCode(), 128 + signalNumber);
+    QCOMPARE(
+        QString::fromUtf8(m_process->readAllStandardError()).trimmed(), u"Sign-in cancelled; no token was stored."_s);
+    QVERIFY(m_server->requestsTo(u"/login/oauth/access_token"_s).isEmpty());
+    QCOMPARE(SessionToken::stored(), std::nullopt);
+}
+
+QTEST_GUILESS_MAIN(TestApp)
+#include "tst_app.moc"
