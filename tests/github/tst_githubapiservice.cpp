@@ -64,6 +64,7 @@ private Q_SLOTS:
     void linksAndRedirectsStayWithinTheApi();
     void revalidatedReplyArrivesAsTheCached200();
     void anotherTokenIsNeverServedTheCachedReply();
+    void refusedTokenIsReadAgainFromTheStore();
     void markThreadAsRead_data();
     void markThreadAsRead();
     void markThreadAsReadSendsNothingItMayNot_data();
@@ -464,6 +465,22 @@ void TestGitHubAPIService::anotherTokenIsNeverServedTheCachedReply()
     QCOMPARE(partitions.size(), 2);
     for (const QString& name : partitions)
         QVERIFY(!name.contains(kToken) && !name.contains(otherToken));
+}
+
+// A token GitHub refused is not reused from the client's cache for five minutes: the
+// next request reads the store, where the user may have saved a new one.
+void TestGitHubAPIService::refusedTokenIsReadAgainFromTheStore()
+{
+    addThreads(1, 50);
+    GitHubAPIService service(m_env->environment());
+    const QString newToken = u"gho_SignedInAgain00000000000000000000000"_s;
+    m_env->server().setToken(newToken);
+    const Result refused = awaitResult(service.fetchNotifications(kSince, 1));
+    QCOMPARE(std::get<RequestError>(refused).httpStatus(), 401);
+
+    SecureStorage(m_env->environment()).saveToken(newToken);
+    QCOMPARE(idsOf(awaitResult(service.fetchNotifications(kSince, 1))).size(), 1);
+    QCOMPARE(m_env->server().requests().last().request.header("Authorization"), "token " + newToken.toUtf8());
 }
 
 void TestGitHubAPIService::markThreadAsRead_data()
