@@ -1,0 +1,143 @@
+#include "FeedSteps.h"
+#include "GitHubTestEnvironment.h"
+#include "SessionToken.h"
+#include "Widgets.h"
+#include "assignments/AssignmentsViewModel.h"
+#include "notifications/NotificationsViewModel.h"
+#include "views/ContentView.h"
+#include "views/OAuthAuthenticationView.h"
+#include "views/ReceivedURL.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList kSyncLines {u">>> Fetching notifications..."_s, u">>> Fetching assignments..."_s};
+
+} // namespace
+
+// The main window's content: the sign-in sheet that a missing or refused token opens,
+// the syncs after it closes, and URLs handed to the window.
+class TestContentView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void withoutTokenTheSheetOpensOnceAndAgainAfterClosing();
+    void aTokenPastedInTheSheetIsUsedAtOnce();
+    void openURL_data();
+    void openURL();
+
+private:
+    QStringList syncLines() const { return m_world->console().linesStartingWith(u">>> Fetching "_s); }
+
+    std::unique_ptr<GitHubTestEnvironment> m_world;
+};
+
+void TestContentView::init()
+{
+    if (!SessionToken::inKeyringTestSession())
+        QSKIP("Writes the token item of the keyring: run it through scripts/with-test-session");
+    m_world = std::make_unique<GitHubTestEnvironment>();
+    m_world->signOut();
+}
+
+void TestContentView::cleanup()
+{
+    m_world.reset();
+}
+
+void TestContentView::withoutTokenTheSheetOpensOnceAndAgainAfterClosing()
+{
+    ContentView view(m_world->environment());
+    view.show();
+    QTRY_VERIFY(view.viewModel().needsToken() && view.assignmentsViewModel().needsToken());
+    // The first report opened the sheet; the second changed nothing.
+    QCOMPARE(view.findChildren<OAuthAuthenticationView*>().size(), 1);
+    QVERIFY(view.showAuthenticationView());
+    QVERIFY(!view.connectAccountAction()->isEnabled());
+
+    m_world->console().clear();
+    QTest::mouseClick(widget<QPushButton>(view.signInSheet(), u"cancelSignIn"_s), Qt::LeftButton);
+    QVERIFY(!view.signInSheet() || !view.signInSheet()->isVisible());
+    QVERIFY(!view.viewModel().needsToken() && !view.assignmentsViewModel().needsToken());
+    QVERIFY(view.connectAccountAction()->isEnabled());
+    m_world->scheduler().advance(499ms);
+    QVERIFY(syncLines().isEmpty());
+    m_world->scheduler().advance(1ms);
+    QCOMPARE(syncLines(), kSyncLines);
+    // Still no token: the syncs report it again and the sheet comes back.
+    QTRY_VERIFY(view.signInSheet() && view.signInSheet()->isVisible());
+}
+
+// A token saved in the sheet is read at once by both feeds, not after the five minutes
+// their token readers cache the old one.
+void TestContentView::aTokenPastedInTheSheetIsUsedAtOnce()
+{
+    m_world->signIn(u"gho_OldTokenOfTheUser00000000000000000000"_s);
+    ContentView view(m_world->environment());
+    view.show();
+    QVERIFY(FeedSteps::waitForSync(view.viewModel()) == SyncOutcome::Succeeded);
+    QTRY_VERIFY(!view.assignmentsViewModel().isLoading());
+
+    const QString newToken = u"ghp_PastedPersonalAccessToken000000000000"_s;
+    m_world->server().setToken(newToken);
+    view.connectAccountAction()->trigger();
+    QVERIFY(!view.connectAccountAction()->isEnabled());
+    OAuthAuthenticationView* sheet = view.signInSheet();
+    QTest::mouseClick(widget<QPushButton>(sheet, u"enterTokenManually"_s), Qt::LeftButton);
+    QTest::keyClicks(widget<QLineEdit>(sheet->manualTokenInput(), u"tokenField"_s), newToken);
+    QTest::mouseClick(widget<QPushButton>(sheet->manualTokenInput(), u"saveToken"_s), Qt::LeftButton);
+    m_world->scheduler().advance(400ms);
+    QVERIFY(!view.showAuthenticationView());
+
+    m_world->server().clearRequests();
+    m_world->scheduler().advance(500ms);
+    QVERIFY(FeedSteps::waitForSync(view.viewModel()) == SyncOutcome::Succeeded);
+    QTRY_VERIFY(!view.assignmentsViewModel().isLoading());
+    QVERIFY(!view.viewModel().needsToken() && !view.assignmentsViewModel().needsToken());
+    const QList<RecordedRequest> requests = m_world->server().requests();
+    QVERIFY(!requests.isEmpty());
+    for (const RecordedRequest& request : requests)
+        QCOMPARE(request.request.header("Authorization"), "token " + newToken.toUtf8());
+}
+
+void TestContentView::openURL_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("callback");
+
+    QTest::newRow("OAuth callback") << u"tidewhelk://oauth/callback?code=1&state=2"_s << true;
+    QTest::newRow("another host") << u"tidewhelk://settings/open"_s << false;
+    QTest::newRow("scheme in capitals") << u"TIDEWHELK://oauth/callback"_s << false;
+    QTest::newRow("another scheme") << u"https://github.com/login/device"_s << false;
+}
+
+void TestContentView::openURL()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, callback);
+    ContentView view(m_world->environment());
+    QSignalSpy forwarded(&view, &ContentView::callbackURLReceived);
+    m_world->console().clear();
+
+    view.handleOpenURL(*ReceivedURL::parse(url));
+    QStringList expected {u"🔗 ContentView: Received URL: "_s + url};
+    if (callback)
+        expected << u"✅ OAuth: Valid callback URL received in ContentView"_s;
+    QCOMPARE(m_world->console().take(), expected);
+    QCOMPARE(forwarded.count(), callback ? 1 : 0);
+    QVERIFY(view.isVisible());
+}
+
+QTEST_MAIN(TestContentView)
+#include "tst_contentview.moc"
