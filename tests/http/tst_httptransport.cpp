@@ -11,6 +11,8 @@ namespace {
 
 const QByteArray kToken = "ghp_transport0000000000000000000000000000";
 const QString kPath = u"/repos/octocat/Hello-World/pulls/1347"_s;
+const QString kIssuePath = u"/repos/octocat/Hello-World/issues/1347"_s;
+const QString kStalledPath = u"/repos/octocat/Hello-World/pulls/9"_s;
 
 using Outcome = HttpTransport::Outcome;
 
@@ -33,9 +35,14 @@ private Q_SLOTS:
     void keptRepliesOutliveTheTransport();
     void droppingTheCallAbortsTheRequest();
     void becomesIdleOnlyAfterTheLastHandler();
+    void waitingRequestsGoByKindAndTimeOutFromSending();
+    void identicalGetsShareOneRequest_data();
+    void identicalGetsShareOneRequest();
+    void statusRequestsWaitForTheRateLimitReset();
 
 private:
     OutgoingRequest get() const;
+    OutgoingRequest get(const QString& path, RequestKind kind, const QString& query = {}) const;
     Outcome send(HttpTransport& transport, const OutgoingRequest& request);
     HttpReply fetch() { return std::get<HttpReply>(send(m_env->http(), get())); }
 
@@ -59,6 +66,15 @@ OutgoingRequest TestHttpTransport::get() const
     QUrl url = m_env->server().apiBaseUrl();
     url.setPath(kPath);
     return OutgoingRequest {"GET", url, HeaderList {{"Authorization", "token " + kToken}}, {}};
+}
+
+OutgoingRequest TestHttpTransport::get(const QString& path, RequestKind kind, const QString& query) const
+{
+    OutgoingRequest request = get();
+    request.url.setPath(path);
+    request.url.setQuery(query);
+    request.kind = kind;
+    return request;
 }
 
 Outcome TestHttpTransport::send(HttpTransport& transport, const OutgoingRequest& request)
@@ -163,8 +179,12 @@ void TestHttpTransport::noStoreIsNeverKeptAndDropsTheKeptReply()
 
 void TestHttpTransport::keptRepliesOutliveTheTransport()
 {
-    const HttpReply first = fetch();
-    HttpTransport restarted(m_env->scheduler(), HttpTransport::defaultCacheDirectory());
+    HttpReply first;
+    {
+        HttpTransport earlier(m_env->scheduler(), m_env->logger(), HttpTransport::defaultCacheDirectory());
+        first = std::get<HttpReply>(send(earlier, get()));
+    }
+    HttpTransport restarted(m_env->scheduler(), m_env->logger(), HttpTransport::defaultCacheDirectory());
 
     const HttpReply again = std::get<HttpReply>(send(restarted, get()));
     QCOMPARE(again.body, first.body);
@@ -203,6 +223,148 @@ void TestHttpTransport::becomesIdleOnlyAfterTheLastHandler()
     QVERIFY(secondDone);
     QCOMPARE(idle.size(), 1);
     QCOMPARE(http.requestsInFlight(), 0);
+}
+
+void TestHttpTransport::waitingRequestsGoByKindAndTimeOutFromSending()
+{
+    FakeGitHub& server = m_env->server();
+    HttpTransport& http = m_env->http();
+    server.setResource(kIssuePath, QJsonObject {{u"state"_s, u"open"_s}});
+    server.injectFault(FaultTarget::path(kStalledPath), Fault::neverAnswer(), FakeGitHub::always);
+    QMap<QString, Outcome> outcomes;
+    std::vector<HttpCall> calls;
+    const auto sendAs = [&](const QString& name, const OutgoingRequest& request) {
+        calls.push_back(http.send(request, [&outcomes, name](const Outcome& outcome) { outcomes[name] = outcome; }));
+    };
+    const int limit = HttpTransport::maxRequestsPerHost(m_env->server().apiBaseUrl());
+    for (int i = 0; i < limit; ++i)
+        sendAs(u"stalled %1"_s.arg(i), get(kStalledPath, RequestKind::Status, u"n=%1"_s.arg(i)));
+    sendAs(u"late status"_s, get(kStalledPath, RequestKind::Status, u"n=late"_s));
+    sendAs(u"list"_s, get(kPath, RequestKind::List));
+    sendAs(u"user action"_s, get(kIssuePath, RequestKind::UserAction));
+    HttpCall dropped = http.send(get(kPath, RequestKind::Status, u"dropped"_s), [](const Outcome&) {});
+    dropped.abort();
+
+    QTRY_COMPARE(server.requests().size(), limit);
+    QTest::qWait(50);
+    QCOMPARE(server.requests().size(), limit);
+    QCOMPARE(http.requestsWaiting(), 3);
+
+    // The stalled ones time out 60 s after they were sent; the waiting ones go, the
+    // user's action first and the status request last.
+    m_env->scheduler().advance(std::chrono::seconds(60));
+    const Outcome stalled = outcomes.value(u"stalled 0"_s);
+    const auto* timedOut = std::get_if<TransportError>(&stalled);
+    QVERIFY(timedOut);
+    QCOMPARE(timedOut->code(), QNetworkReply::TimeoutError);
+    QTRY_COMPARE(server.requests().size(), limit + 3);
+    QStringList order;
+    for (const RecordedRequest& request : server.requests().mid(limit))
+        order << request.path + u'?' + request.request.query.toString();
+    QCOMPARE(order, QStringList({kIssuePath + u'?', kPath + u'?', kStalledPath + u"?n=late"_s}));
+    QVERIFY(server.requestsTo(kPath).size() == 1);
+
+    // The late one waited 60 s, sent at the moment the others timed out.
+    m_env->scheduler().advance(std::chrono::seconds(59));
+    QVERIFY(!outcomes.contains(u"late status"_s));
+    m_env->scheduler().advance(std::chrono::seconds(1));
+    QVERIFY(std::holds_alternative<TransportError>(outcomes.value(u"late status"_s)));
+    QTRY_VERIFY(outcomes.contains(u"list"_s) && outcomes.contains(u"user action"_s));
+}
+
+void TestHttpTransport::identicalGetsShareOneRequest_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("same URL, token and media type") << QByteArray("Accept") << QByteArray() << 1;
+    QTest::newRow("another token") << QByteArray("Authorization") << QByteArray("token ghp_someoneElse") << 2;
+    QTest::newRow("another media type") << QByteArray("Accept") << QByteArray("application/vnd.github.diff") << 2;
+}
+
+void TestHttpTransport::identicalGetsShareOneRequest()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, value);
+    QFETCH(int, requests);
+    HttpTransport& http = m_env->http();
+    m_env->server().addToken(u"ghp_someoneElse"_s);
+    OutgoingRequest second = get(kPath, RequestKind::List);
+    if (!value.isEmpty())
+        second.headers.set(header, value);
+
+    std::optional<Outcome> firstOutcome;
+    std::optional<Outcome> secondOutcome;
+    bool leaverCalled = false;
+    HttpCall first
+        = http.send(get(kPath, RequestKind::Status), [&](const Outcome& outcome) { firstOutcome = outcome; });
+    HttpCall other = http.send(second, [&](const Outcome& outcome) { secondOutcome = outcome; });
+    // A sender leaving does not take the request it shares with it.
+    http.send(get(kPath, RequestKind::Status), [&](const Outcome&) { leaverCalled = true; }).abort();
+
+    QTRY_VERIFY(firstOutcome && secondOutcome);
+    QCOMPARE(std::get<HttpReply>(*firstOutcome).body, QByteArray(R"({"state":"open"})"));
+    QCOMPARE(std::get<HttpReply>(*secondOutcome).body, QByteArray(R"({"state":"open"})"));
+    QCOMPARE(m_env->server().requests().size(), requests);
+    QVERIFY(!leaverCalled);
+}
+
+void TestHttpTransport::statusRequestsWaitForTheRateLimitReset()
+{
+    FakeGitHub& server = m_env->server();
+    HttpTransport& http = m_env->http();
+    VirtualScheduler& scheduler = m_env->scheduler();
+    server.setRateLimitClock([&scheduler] { return scheduler.now(); });
+    server.setMaxAge(0);
+    server.setResource(kIssuePath, QJsonObject {{u"state"_s, u"open"_s}});
+    server.setRateLimit(100, 12);
+    QSignalSpy paused(&http, &HttpTransport::rateLimitPaused);
+    QSignalSpy resumed(&http, &HttpTransport::rateLimitResumed);
+
+    // A kept reply, then the tenth request left of a hundred: status requests that
+    // would cost one wait.
+    send(http, get(kPath, RequestKind::Status));
+    send(http, get(kIssuePath, RequestKind::Status));
+    QCOMPARE(paused.size(), 0);
+    send(http, get(kIssuePath, RequestKind::Status, u"page=2"_s));
+    QCOMPARE(paused.size(), 1);
+    // The fake's window began at the start of the virtual time and lasts an hour.
+    const QDateTime reset = VirtualScheduler::defaultStart().addSecs(3600);
+    QCOMPARE(http.rateLimitPause()->since, scheduler.now());
+    QCOMPARE(http.rateLimitPause()->until, reset.addSecs(1));
+
+    std::optional<Outcome> held;
+    HttpCall heldCall = http.send(
+        get(kIssuePath, RequestKind::Status, u"page=3"_s), [&held](const Outcome& outcome) { held = outcome; });
+    // Lists, the user's actions and revalidations of kept replies still go.
+    const int before = static_cast<int>(server.requests().size());
+    QCOMPARE(std::get<HttpReply>(send(http, get(kIssuePath, RequestKind::List))).statusCode, 200);
+    QCOMPARE(std::get<HttpReply>(send(http, get(kIssuePath, RequestKind::UserAction, u"a=1"_s))).statusCode, 200);
+    QCOMPARE(std::get<HttpReply>(send(http, get(kPath, RequestKind::Status))).statusCode, 200);
+    QCOMPARE(server.requests().size(), before + 3);
+    QVERIFY(server.requests().last().notModified());
+    QTest::qWait(50);
+    QVERIFY(!held);
+    QCOMPARE(http.requestsWaiting(), 1);
+
+    scheduler.advance(std::chrono::milliseconds(scheduler.now().msecsTo(reset)));
+    QCOMPARE(resumed.size(), 0);
+    scheduler.advance(std::chrono::seconds(1));
+    QCOMPARE(resumed.size(), 1);
+    QTRY_VERIFY(held.has_value());
+    QCOMPARE(std::get<HttpReply>(*held).statusCode, 200);
+
+    QCoreApplication::processEvents();
+    const QList<LogEntry>& logs = m_env->logger().logs();
+    QCOMPARE(logs.size(), 2);
+    QCOMPARE(logs.first().level, LogLevel::Warning);
+    QCOMPARE(logs.first().source, u"RateLimit"_s);
+    QCOMPARE(logs.first().message,
+        u"Paused at Dec 5, 2026, 10:16:37\u202fPM: GitHub's rate limit is nearly used up; resuming at Dec 5, 2026, "
+        "11:16:38\u202fPM"_s);
+    QCOMPARE(logs.last().level, LogLevel::Info);
+    QCOMPARE(logs.last().message, u"Resumed at Dec 5, 2026, 11:16:38\u202fPM: GitHub's rate limit has been reset"_s);
 }
 
 QTEST_GUILESS_MAIN(TestHttpTransport)

@@ -1,0 +1,70 @@
+#include "FeedSteps.h"
+#include "GitHubTestEnvironment.h"
+#include "Wait.h"
+#include "notifications/NotificationsViewModel.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kToken = u"ghp_ratelimit000000000000000000000000000"_s;
+const QString kRepository = u"octocat/Hello-World"_s;
+
+} // namespace
+
+// A status refresh that GitHub's rate limit holds: what the user reads meanwhile, and
+// the refresh ending by itself after the reset.
+class TestRateLimitPause : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refreshSaysWhyItPausedAndEndsAfterTheReset();
+};
+
+void TestRateLimitPause::refreshSaysWhyItPausedAndEndsAfterTheReset()
+{
+    GitHubTestEnvironment world;
+    world.signIn(kToken);
+    FakeGitHub& server = world.server();
+    VirtualScheduler& scheduler = world.scheduler();
+    server.setRateLimitClock([&scheduler] { return scheduler.now(); });
+    const GitHubPayloads payloads = server.payloads();
+    for (int number = 1; number <= 3; ++number) {
+        server.addNotification(payloads.thread({.id = QString::number(number),
+            .repository = kRepository,
+            .type = u"PullRequest"_s,
+            .number = number,
+            .title = u"Pull %1"_s.arg(number),
+            .updatedAt = u"2026-12-01T10:00:00Z"_s}));
+        const QString pulls = u"/repos/"_s + kRepository + u"/pulls/%1"_s.arg(number);
+        server.setResource(pulls, payloads.pullRequest({.repository = kRepository, .number = number}));
+        server.setResource(
+            pulls + u"/reviews"_s, QJsonArray {payloads.review({.repository = kRepository, .pullNumber = number})});
+    }
+    // The list leaves 10 of 100: the first state request falls below the reserve, and
+    // the other status requests wait for the reset.
+    server.setRateLimit(100, 11);
+
+    const std::shared_ptr<NotificationsViewModel> viewModel = NotificationsViewModel::create(world.environment());
+    QCOMPARE(FeedSteps::waitForSync(*viewModel), SyncOutcome::Succeeded);
+    scheduler.advance(500ms);
+    const QString paused = u"Paused at Dec 5, 2026, 10:16:37\u202fPM: GitHub's rate limit is nearly used up; "
+                           "resuming at Dec 5, 2026, 11:16:38\u202fPM"_s;
+    QVERIFY(waitUntil([&] { return viewModel->statusMessage() == paused; }));
+    QVERIFY(waitUntil([&] { return world.http().requestsWaiting() > 0; }));
+    QCOMPARE(viewModel->statusMessage(), paused);
+
+    scheduler.advance(std::chrono::seconds(3601));
+    QVERIFY(waitUntil([&] { return !viewModel->hasRequestsInFlight(); }));
+    QCOMPARE(viewModel->statusMessage(), u"Refreshed 3 pull request statuses at Dec 5, 2026, 11:16:38\u202fPM"_s);
+    for (const NotificationPtr& notification : viewModel->notifications())
+        QCOMPARE(notification->subject().reviewStatus(), u"approved"_s);
+    QCOMPARE(server.answeredCount(403), 0);
+}
+
+QTEST_GUILESS_MAIN(TestRateLimitPause)
+#include "tst_ratelimitpause.moc"
