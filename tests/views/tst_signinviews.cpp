@@ -1,3 +1,4 @@
+#include "BrowserCapture.h"
 #include "GitHubTestEnvironment.h"
 #include "SessionToken.h"
 #include "Widgets.h"
@@ -25,17 +26,6 @@ const QString kUserCode = u"WDJB-MJHT"_s;
 const QString kToken = u"gho_16C7e42F292c6912E7710c838347Ae178B4a"_s;
 
 // Receives the URLs the views hand to the desktop's browser.
-class BrowserCapture : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
-
 bool shown(const QWidget* parent, const QString& name)
 {
     return widget(parent, name)->isVisibleTo(const_cast<QWidget*>(parent));
@@ -64,7 +54,7 @@ private:
     std::unique_ptr<OAuthAuthenticationView> openSheet();
 
     std::unique_ptr<GitHubTestEnvironment> m_world;
-    BrowserCapture m_browser;
+    std::unique_ptr<BrowserCapture> m_browser;
 };
 
 void TestSignInViews::init()
@@ -75,13 +65,12 @@ void TestSignInViews::init()
     m_world->signOut();
     m_world->server().setDeviceCodeReply(
         OAuthReply::deviceCode(m_world->server().webBaseUrl().toString() + u"/login/device"_s));
-    m_browser.opened.clear();
-    QDesktopServices::setUrlHandler(u"http"_s, &m_browser, "open");
+    m_browser = std::make_unique<BrowserCapture>();
 }
 
 void TestSignInViews::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(u"http"_s);
+    m_browser.reset();
     if (m_world)
         m_world->signOut();
     m_world.reset();
@@ -150,7 +139,7 @@ void TestSignInViews::theCodeCanBeCopiedAndEnteredAtGitHub()
     QCOMPARE(QGuiApplication::clipboard()->text(), kUserCode);
 
     QTest::mouseClick(widget<QPushButton>(sheet.get(), u"openGitHub"_s), Qt::LeftButton);
-    QCOMPARE(m_browser.opened, QList<QUrl> {QUrl(m_world->server().webBaseUrl().toString() + u"/login/device"_s)});
+    QCOMPARE(m_browser->opened, QList<QUrl> {QUrl(m_world->server().webBaseUrl().toString() + u"/login/device"_s)});
 }
 
 void TestSignInViews::closesHalfASecondAfterSigningIn()
