@@ -30,14 +30,6 @@ namespace {
 
 const QString kToken = u"gho_desktopIntegration0000000000000000"_s;
 
-QStringList menuItems(const QMenu* menu)
-{
-    QStringList items;
-    for (const QAction* action : menu->actions())
-        items << (action->isSeparator() ? u"—"_s : action->text());
-    return items;
-}
-
 } // namespace
 
 // The application on the desktop: closing the window to the status area, the icon and
