@@ -1,4 +1,5 @@
 #include "AppProcess.h"
+#include "FeedSteps.h"
 #include "SessionToken.h"
 #include "Wait.h"
 #include "github/Issue.h"
@@ -19,7 +20,6 @@ namespace {
 
 const QString kToken = u"ghp_headless"_s;
 const QString kRepository = u"octocat/Hello-World"_s;
-const QString kSha = u"6dcb09b5b57875f334f61aebed695e2e4193db5e"_s;
 const QString kIssuedToken = u"gho_16C7e42F292c6912E7710c838347Ae178B4a"_s;
 const QString kDeviceCode = u"3584d83530557fdd1f46af8289938c8ef79f9dc5"_s;
 constexpr int kTimeoutMs = 20000;
@@ -91,19 +91,14 @@ void TestApp::cleanup()
 
 void TestApp::addPullRequestThread()
 {
-    const GitHubPayloads payloads = m_server->payloads();
-    m_server->addNotification(payloads.thread({.id = u"1"_s,
-        .repository = kRepository,
-        .type = u"PullRequest"_s,
-        .number = 7,
-        .title = u"Teach the parser"_s,
-        .updatedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}));
-    const QString pulls = u"/repos/"_s + kRepository + u"/pulls/7"_s;
-    m_server->setResource(pulls, payloads.pullRequest({.repository = kRepository, .number = 7, .headSha = kSha}));
-    m_server->setResource(pulls + u"/reviews"_s,
-        QJsonArray {payloads.review({.repository = kRepository, .pullNumber = 7, .state = u"CHANGES_REQUESTED"_s})});
-    m_server->setResource(u"/repos/"_s + kRepository + u"/statuses/"_s + kSha,
-        QJsonArray {payloads.status({.repository = kRepository, .sha = kSha, .state = u"pending"_s})});
+    FeedSteps::addPullRequestThread(*m_server,
+        {.id = u"1"_s,
+            .number = 7,
+            .updatedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+            .repository = kRepository,
+            .title = u"Teach the parser"_s,
+            .reviewState = u"CHANGES_REQUESTED"_s,
+            .statusState = u"pending"_s});
 }
 
 void TestApp::addMergedAssignment()
