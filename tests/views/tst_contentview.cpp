@@ -4,6 +4,7 @@
 #include "TestData.h"
 #include "Widgets.h"
 #include "assignments/AssignmentsViewModel.h"
+#include "desktop/AccountSession.h"
 #include "notifications/NotificationsViewModel.h"
 #include "storage/PersistenceService.h"
 #include "storage/PreferenceKeys.h"
@@ -67,9 +68,10 @@ void TestContentView::cleanup()
 
 void TestContentView::withoutTokenTheSheetOpensOnceAndAgainAfterClosing()
 {
-    ContentView view(m_world->environment());
+    AccountSession session(m_world->environment(), FeedController::StartUp::OnStart);
+    ContentView view(session);
     view.show();
-    QTRY_VERIFY(view.viewModel().needsToken() && view.assignmentsViewModel().needsToken());
+    QTRY_VERIFY(session.notifications().needsToken() && session.assignments().needsToken());
     // The first report opened the sheet; the second changed nothing.
     QCOMPARE(view.findChildren<OAuthAuthenticationView*>().size(), 1);
     QVERIFY(view.showAuthenticationView());
@@ -78,7 +80,7 @@ void TestContentView::withoutTokenTheSheetOpensOnceAndAgainAfterClosing()
     m_world->console().clear();
     QTest::mouseClick(widget<QPushButton>(view.signInSheet(), u"cancelSignIn"_s), Qt::LeftButton);
     QVERIFY(!view.signInSheet() || !view.signInSheet()->isVisible());
-    QVERIFY(!view.viewModel().needsToken() && !view.assignmentsViewModel().needsToken());
+    QVERIFY(!session.notifications().needsToken() && !session.assignments().needsToken());
     QVERIFY(view.connectAccountAction()->isEnabled());
     m_world->scheduler().advance(499ms);
     QVERIFY(syncLines().isEmpty());
@@ -93,10 +95,11 @@ void TestContentView::withoutTokenTheSheetOpensOnceAndAgainAfterClosing()
 void TestContentView::aTokenPastedInTheSheetIsUsedAtOnce()
 {
     m_world->signIn(u"gho_OldTokenOfTheUser00000000000000000000"_s);
-    ContentView view(m_world->environment());
+    AccountSession session(m_world->environment(), FeedController::StartUp::OnStart);
+    ContentView view(session);
     view.show();
-    QVERIFY(FeedSteps::waitForSync(view.viewModel()) == SyncOutcome::Succeeded);
-    QTRY_VERIFY(!view.assignmentsViewModel().isLoading());
+    QVERIFY(FeedSteps::waitForSync(session.notifications()) == SyncOutcome::Succeeded);
+    QTRY_VERIFY(!session.assignments().isLoading());
 
     const QString newToken = u"ghp_PastedPersonalAccessToken000000000000"_s;
     m_world->server().setToken(newToken);
@@ -111,9 +114,9 @@ void TestContentView::aTokenPastedInTheSheetIsUsedAtOnce()
 
     m_world->server().clearRequests();
     m_world->scheduler().advance(500ms);
-    QVERIFY(FeedSteps::waitForSync(view.viewModel()) == SyncOutcome::Succeeded);
-    QTRY_VERIFY(!view.assignmentsViewModel().isLoading());
-    QVERIFY(!view.viewModel().needsToken() && !view.assignmentsViewModel().needsToken());
+    QVERIFY(FeedSteps::waitForSync(session.notifications()) == SyncOutcome::Succeeded);
+    QTRY_VERIFY(!session.assignments().isLoading());
+    QVERIFY(!session.notifications().needsToken() && !session.assignments().needsToken());
     const QList<RecordedRequest> requests = m_world->server().requests();
     QVERIFY(!requests.isEmpty());
     for (const RecordedRequest& request : requests)
@@ -135,7 +138,8 @@ void TestContentView::openURL()
 {
     QFETCH(QString, url);
     QFETCH(bool, callback);
-    ContentView view(m_world->environment());
+    AccountSession session(m_world->environment(), FeedController::StartUp::OnStart);
+    ContentView view(session);
     QSignalSpy forwarded(&view, &ContentView::callbackURLReceived);
     m_world->console().clear();
 
@@ -168,10 +172,11 @@ void TestContentView::cachedListsFollowTheFirstPaint()
     persistence.save(issues.mid(1), PreferenceKeys::archivedIssuesKey);
     m_world->server().injectFault(FaultTarget::prefix(u"/"_s), Fault::neverAnswer(), FakeGitHub::always);
 
-    ContentView view(m_world->environment());
-    QCOMPARE(view.viewModel().notifications().size(), 0);
+    AccountSession session(m_world->environment(), FeedController::StartUp::OnStart);
+    ContentView view(session);
+    QCOMPARE(session.notifications().notifications().size(), 0);
     view.show();
-    QTRY_COMPARE(view.viewModel().notifications().size(), 1);
+    QTRY_COMPARE(session.notifications().notifications().size(), 1);
     QCOMPARE(widget<FavoritesTab>(&view, u"favoritesTab"_s)->model()->rowCount(), 1);
     QCOMPARE(widget<AssignmentsTab>(&view, u"assignmentsTab"_s)->model()->rowCount(), 1);
     QVERIFY(widget<QComboBox>(&view, u"repositoryPicker"_s)->findText(u"marrowfen/shellfish"_s) >= 0);
