@@ -100,6 +100,8 @@ void TestContentView::aTokenPastedInTheSheetIsUsedAtOnce()
     view.show();
     QVERIFY(FeedSteps::waitForSync(session.notifications()) == SyncOutcome::Succeeded);
     QTRY_VERIFY(!session.assignments().isLoading());
+    // The first sync's listing of unread threads ends before the user pastes a token.
+    QTRY_VERIFY(!session.notifications().hasRequestsInFlight());
 
     const QString newToken = u"ghp_PastedPersonalAccessToken000000000000"_s;
     m_world->server().setToken(newToken);
