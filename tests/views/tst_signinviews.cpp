@@ -162,11 +162,15 @@ void TestSignInViews::manualTokenButtonRules_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("saveEnabled");
     QTest::addColumn<bool>("warning");
+    QTest::addColumn<bool>("fineGrained");
 
-    QTest::newRow("empty") << QString() << false << false;
-    QTest::newRow("a single space") << u" "_s << true << true;
-    QTest::newRow("a token") << kToken << true << false;
-    QTest::newRow("a token with a trailing space") << kToken + u' ' << true << true;
+    const QString fineGrained = u"github_pat_11ABCDEFG0123456789_abcdefghijklmnopqrstuvwxyz"_s;
+    QTest::newRow("empty") << QString() << false << false << false;
+    QTest::newRow("a single space") << u" "_s << true << true << false;
+    QTest::newRow("a token") << kToken << true << false << false;
+    QTest::newRow("a token with a trailing space") << kToken + u' ' << true << true << false;
+    QTest::newRow("a fine-grained token") << fineGrained << true << false << true;
+    QTest::newRow("a fine-grained token after a space") << u' ' + fineGrained << true << true << true;
 }
 
 void TestSignInViews::manualTokenButtonRules()
@@ -174,12 +178,18 @@ void TestSignInViews::manualTokenButtonRules()
     QFETCH(QString, typed);
     QFETCH(bool, saveEnabled);
     QFETCH(bool, warning);
+    QFETCH(bool, fineGrained);
     ManualTokenInputView sheet(m_world->environment());
     sheet.show();
     QTest::keyClicks(widget<QLineEdit>(&sheet, u"tokenField"_s), typed);
     QCOMPARE(widget<QPushButton>(&sheet, u"saveToken"_s)->isEnabled(), saveEnabled);
     QVERIFY(widget<QPushButton>(&sheet, u"cancelToken"_s)->isEnabled());
     QCOMPARE(shown(&sheet, u"tokenWhitespaceWarning"_s), warning);
+    QCOMPARE(shown(&sheet, u"fineGrainedTokenWarning"_s), fineGrained);
+    const QString explanation
+        = u"Fine-grained tokens cannot read notifications; use a classic token with the notifications and repo scopes"_s;
+    QCOMPARE(widget<QLabel>(&sheet, u"fineGrainedTokenWarning"_s)->text(), explanation);
+    QCOMPARE(widget<QLabel>(&sheet, u"fineGrainedTokenWarning"_s)->accessibleName(), explanation);
     // Return in the field presses nothing.
     QTest::keyClick(widget<QLineEdit>(&sheet, u"tokenField"_s), Qt::Key_Return);
     QVERIFY(sheet.isVisible() && !sheet.isSaving());
