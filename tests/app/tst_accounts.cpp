@@ -42,6 +42,7 @@ private Q_SLOTS:
     void accountSelection();
     void tokenThatDoesNotWorkAddsNoAccount_data();
     void tokenThatDoesNotWorkAddsNoAccount();
+    void signInAddsTheAccountOfItsServer();
 
 private:
     struct Run
@@ -50,7 +51,7 @@ private:
         QStringList output;
         QStringList errors;
     };
-    Run run(const QStringList& arguments, const QByteArray& input = {});
+    Run run(const QStringList& arguments, const QByteArray& input = {}, const QProcessEnvironment& environment = {});
     // Adds the enterprise account with its token, as `--set-token --server` does.
     void addEnterpriseAccount();
     QString enterpriseHost() const { return u"127.0.0.1:"_s + QString::number(m_enterprise->port()); }
@@ -91,10 +92,11 @@ void TestAccounts::cleanup()
     clearTokenItems();
 }
 
-TestAccounts::Run TestAccounts::run(const QStringList& arguments, const QByteArray& input)
+TestAccounts::Run TestAccounts::run(
+    const QStringList& arguments, const QByteArray& input, const QProcessEnvironment& environment)
 {
     QProcess& process = m_app->process();
-    m_app->start(arguments);
+    m_app->start(arguments, environment);
     process.write(input);
     process.closeWriteChannel();
     Run result;
@@ -233,6 +235,27 @@ void TestAccounts::tokenThatDoesNotWorkAddsNoAccount()
     QCOMPARE(added.errors.size(), 1);
     QVERIFY2(added.errors.first().startsWith(error), qPrintable(added.errors.first()));
     QCOMPARE(run({u"--accounts"_s}).output, QStringList {u"-\t"_s + firstHost() + u"\tno token"_s});
+}
+
+void TestAccounts::signInAddsTheAccountOfItsServer()
+{
+    const QString issued = u"gho_16C7e42F292c6912E7710c838347Ae178B4a"_s;
+    m_enterprise->addToken(issued);
+    m_enterprise->setDeviceCodeReply(OAuthReply::deviceCode(m_enterprise->url().toString() + u"/login/device"_s,
+        u"3584d83530557fdd1f46af8289938c8ef79f9dc5"_s, u"WDJB-MJHT"_s, 900, 0));
+    m_enterprise->queueTokenReply(OAuthReply::success(issued));
+    QProcessEnvironment environment;
+    environment.insert(u"TIDEWHELK_CLIENT_ID"_s, u"Iv1.0a1b2c3d4e5f6a7b"_s);
+
+    const Run signIn = run({u"--sign-in"_s, u"--server"_s, m_enterprise->url().toString()}, {}, environment);
+    QCOMPARE(signIn.exitCode, 0);
+    QVERIFY2(signIn.output.contains(u"The token of mona@"_s + enterpriseHost() + u" is stored."_s),
+        qPrintable(signIn.output.join(u'\n')));
+    QVERIFY(!signIn.output.join(u'\n').contains(issued));
+    QCOMPARE(m_enterprise->requestsTo(u"/login/oauth/access_token"_s).size(), 1);
+    QVERIFY(m_app->server().requests().isEmpty());
+    QCOMPARE(run({u"--accounts"_s}).output,
+        (QStringList {u"-\t"_s + firstHost() + u"\tno token"_s, u"mona\t"_s + enterpriseHost() + u"\ttoken stored"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestAccounts)
