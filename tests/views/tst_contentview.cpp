@@ -4,7 +4,7 @@
 #include "TestData.h"
 #include "Widgets.h"
 #include "assignments/AssignmentsViewModel.h"
-#include "desktop/AccountSession.h"
+#include "desktop/AccountSessions.h"
 #include "notifications/NotificationsViewModel.h"
 #include "storage/PersistenceService.h"
 #include "storage/PreferenceKeys.h"
@@ -68,8 +68,9 @@ void TestContentView::cleanup()
 
 void TestContentView::withoutTokenTheSheetOpensOnceAndAgainAfterClosing()
 {
-    AccountSession session(m_world->environment(), FeedController::StartUp::OnStart);
-    ContentView view(session);
+    AccountSessions sessions(m_world->environment(), FeedController::StartUp::OnStart);
+    AccountSession& session = sessions.first();
+    ContentView view(sessions);
     view.show();
     QTRY_VERIFY(session.notifications().needsToken() && session.assignments().needsToken());
     // The first report opened the sheet; the second changed nothing.
@@ -95,8 +96,9 @@ void TestContentView::withoutTokenTheSheetOpensOnceAndAgainAfterClosing()
 void TestContentView::aTokenPastedInTheSheetIsUsedAtOnce()
 {
     m_world->signIn(u"gho_OldTokenOfTheUser00000000000000000000"_s);
-    AccountSession session(m_world->environment(), FeedController::StartUp::OnStart);
-    ContentView view(session);
+    AccountSessions sessions(m_world->environment(), FeedController::StartUp::OnStart);
+    AccountSession& session = sessions.first();
+    ContentView view(sessions);
     view.show();
     QVERIFY(FeedSteps::waitForSync(session.notifications()) == SyncOutcome::Succeeded);
     QTRY_VERIFY(!session.assignments().isLoading());
@@ -140,8 +142,8 @@ void TestContentView::openURL()
 {
     QFETCH(QString, url);
     QFETCH(bool, callback);
-    AccountSession session(m_world->environment(), FeedController::StartUp::OnStart);
-    ContentView view(session);
+    AccountSessions sessions(m_world->environment(), FeedController::StartUp::OnStart);
+    ContentView view(sessions);
     QSignalSpy forwarded(&view, &ContentView::callbackURLReceived);
     m_world->console().clear();
 
@@ -174,8 +176,9 @@ void TestContentView::cachedListsFollowTheFirstPaint()
     persistence.save(issues.mid(1), PreferenceKeys::archivedIssuesKey);
     m_world->server().injectFault(FaultTarget::prefix(u"/"_s), Fault::neverAnswer(), FakeGitHub::always);
 
-    AccountSession session(m_world->environment(), FeedController::StartUp::OnStart);
-    ContentView view(session);
+    AccountSessions sessions(m_world->environment(), FeedController::StartUp::OnStart);
+    AccountSession& session = sessions.first();
+    ContentView view(sessions);
     QCOMPARE(session.notifications().notifications().size(), 0);
     view.show();
     QTRY_COMPARE(session.notifications().notifications().size(), 1);
