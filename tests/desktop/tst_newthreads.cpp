@@ -2,6 +2,7 @@
 #include "FeedSteps.h"
 #include "GitHubTestEnvironment.h"
 #include "SessionToken.h"
+#include "TestAccountDirectory.h"
 #include "TestData.h"
 #include "Wait.h"
 #include "assignments/AssignmentsViewModel.h"
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void trayToolTip_data();
     void trayToolTip();
     void trayStateFollowsArrivalsAndTheWindow();
+    void severalAccountsAreNamed();
 
 private:
     // A thread of the fake GitHub, an hour later for each id so that every sync fetches it.
@@ -427,6 +429,31 @@ void TestNewThreads::trayStateFollowsArrivalsAndTheWindow()
     for (const NotificationPtr& read : QList<NotificationPtr>(notifications->notifications()))
         notifications->removeReadNotification(read);
     QCOMPARE(status.state(), TrayStatus::State::Quiet);
+}
+
+// With several accounts the tool tip has a line for each, and a notification's title says
+// whose threads arrived.
+void TestNewThreads::severalAccountsAreNamed()
+{
+    addThreads({u"1"_s});
+    TestAccountDirectory directory(*m_world);
+    const Account mona = directory.addAccount(u"mona"_s, u"ghp_monaTrayToken00000000000000000000000"_s);
+    directory.serverOf(mona).setToken(u"ghp_someoneElse000000000000000000000000"_s);
+    AccountSessions sessions(m_world->environment(), FeedController::StartUp::Now, &directory);
+    TrayStatus status(sessions);
+    QVERIFY(waitForSync(sessions.first().notifications()) == SyncOutcome::Succeeded);
+    QTRY_VERIFY(sessions.sessions().at(1)->notifications().needsToken());
+    QTRY_VERIFY(!sessions.first().assignments().isLoading());
+    const QString monaLabel = u"mona · "_s + mona.host();
+    QCOMPARE(status.toolTip(),
+        u"Tidewhelk\n"_s + sessions.first().label() + u" — 1 notification, 0 assignments\n"_s + monaLabel
+            + u" — not signed in to GitHub"_s);
+
+    m_announcer->setAccountName(monaLabel);
+    const QList<NotificationPtr> one = records({thread(u"2"_s)});
+    QCOMPARE(m_announcer->message(one).summary, u"octocat/Hello-World ("_s + monaLabel + u")"_s);
+    const QList<NotificationPtr> two = records({thread(u"3"_s), thread(u"2"_s)});
+    QCOMPARE(m_announcer->message(two).summary, u"2 new notifications ("_s + monaLabel + u")"_s);
 }
 
 QTEST_MAIN(TestNewThreads)

@@ -1,6 +1,7 @@
 #include "FeedSteps.h"
 #include "GitHubTestEnvironment.h"
 #include "SessionToken.h"
+#include "TestAccountDirectory.h"
 #include "TestData.h"
 #include "Widgets.h"
 #include "assignments/AssignmentsViewModel.h"
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void openURL_data();
     void openURL();
     void cachedListsFollowTheFirstPaint();
+    void accountsNeedingSignInTakeTurns();
 
 private:
     QStringList syncLines() const { return m_world->console().linesStartingWith(u">>> Fetching "_s); }
@@ -185,6 +187,30 @@ void TestContentView::cachedListsFollowTheFirstPaint()
     QCOMPARE(widget<FavoritesTab>(&view, u"favoritesTab"_s)->model()->rowCount(), 1);
     QCOMPARE(widget<AssignmentsTab>(&view, u"assignmentsTab"_s)->model()->rowCount(), 1);
     QVERIFY(widget<QComboBox>(&view, u"repositoryPicker"_s)->findText(u"marrowfen/shellfish"_s) >= 0);
+}
+
+// With two accounts refused, the sheet signs in one at a time, each named; closing it
+// resumes that account's feeds only.
+void TestContentView::accountsNeedingSignInTakeTurns()
+{
+    TestAccountDirectory directory(*m_world);
+    const Account mona = directory.addAccount(u"mona"_s, u"ghp_monaSheetToken0000000000000000000000"_s);
+    directory.serverOf(mona).setToken(u"ghp_someoneElse000000000000000000000000"_s);
+    AccountSessions sessions(m_world->environment(), FeedController::StartUp::OnStart, &directory);
+    AccountSession& monaSession = *sessions.sessions().at(1);
+    ContentView view(sessions);
+    view.show();
+    QTRY_VERIFY(sessions.first().notifications().needsToken() && monaSession.notifications().needsToken());
+    QCOMPARE(view.findChildren<OAuthAuthenticationView*>().size(), 1);
+    QCOMPARE(view.signInSheet()->windowTitle(), u"Connect to GitHub — "_s + sessions.first().label());
+
+    QTest::mouseClick(widget<QPushButton>(view.signInSheet(), u"cancelSignIn"_s), Qt::LeftButton);
+    QVERIFY(!sessions.first().notifications().needsToken());
+    QVERIFY(monaSession.notifications().needsToken());
+    QTRY_VERIFY(view.signInSheet() && view.signInSheet()->isVisible());
+    QCOMPARE(view.signInSheet()->windowTitle(), u"Connect to GitHub — mona · "_s + mona.host());
+    QTest::mouseClick(widget<QPushButton>(view.signInSheet(), u"cancelSignIn"_s), Qt::LeftButton);
+    QVERIFY(!monaSession.notifications().needsToken());
 }
 
 QTEST_MAIN(TestContentView)
