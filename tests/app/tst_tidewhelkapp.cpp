@@ -1,10 +1,13 @@
 #include "GitHubTestEnvironment.h"
 #include "SessionToken.h"
+#include "TestAccountDirectory.h"
 #include "TidewhelkApp.h"
 #include "Widgets.h"
 #include "notifications/NotificationsViewModel.h"
 #include "storage/PreferenceKeys.h"
 #include "storage/PreferenceStore.h"
+#include "storage/SecureStorage.h"
+#include "views/AccountsDialog.h"
 #include "views/ContentView.h"
 #include "views/DebugLogView.h"
 #include "views/DebugLogWindow.h"
@@ -60,6 +63,7 @@ private Q_SLOTS:
     void debugLogsOpenInOneFreshWindow();
     void removeReadElsewhereSwitchIsStoredAndShown();
     void viewCommandsActOnTheShownTab();
+    void accountsCommandAndResetWithSeveralAccounts();
 
 private:
     QAction* action(const QString& name) { return widget<QAction>(&m_app->window(), name); }
@@ -325,6 +329,28 @@ void TestTidewhelkApp::debugLogsOpenInOneFreshWindow()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(m_app->debugWindow(), second);
     QVERIFY(!second->isVisible());
+}
+
+// With an account directory the Settings menu offers "Accounts…", one dialog at a time;
+// "Reset All Data" closes the further accounts' feeds and forgets those accounts.
+void TestTidewhelkApp::accountsCommandAndResetWithSeveralAccounts()
+{
+    QVERIFY(!m_app->window().findChild<QAction*>(u"accountsCommand"_s));
+    m_app.reset();
+    TestAccountDirectory directory(*m_world);
+    const Account mona = directory.addAccount(u"mona"_s, u"ghp_monaResetToken0000000000000000000000"_s);
+    m_app = std::make_unique<TidewhelkApp>(m_world->environment(), DesktopSetup {}, &directory);
+    m_app->show();
+    QCOMPARE(m_app->sessions().sessions().size(), 2);
+    action(u"accountsCommand"_s)->trigger();
+    action(u"accountsCommand"_s)->trigger();
+    QCOMPARE(m_app->window().findChildren<AccountsDialog*>().size(), 1);
+
+    action(u"resetAllData"_s)->trigger();
+    QCOMPARE(m_app->sessions().sessions().size(), 1);
+    QCOMPARE(directory.accounts().size(), 1);
+    QVERIFY(!SecureStorage(directory.environmentOf(mona)).hasToken());
+    delete alert();
 }
 
 QTEST_MAIN(TestTidewhelkApp)
